@@ -6,10 +6,21 @@
 
 namespace herdjudge {
 
-MemoTable::MemoTable() : heads_(chainCount, nullptr) {}
+MemoTable::MemoTable() : headPages_((chainCount + kChainsPerPage - 1) / kChainsPerPage) {}
+
+MemoRecord* MemoTable::chainHead(std::uint32_t chain) const {
+  const std::unique_ptr<MemoRecord*[]>& page = headPages_[chain / kChainsPerPage];
+  return page ? page[chain % kChainsPerPage] : nullptr;
+}
+
+MemoRecord*& MemoTable::headSlot(std::uint32_t chain) {
+  std::unique_ptr<MemoRecord*[]>& page = headPages_[chain / kChainsPerPage];
+  if (!page) page = std::make_unique<MemoRecord*[]>(kChainsPerPage);  // all chains empty
+  return page[chain % kChainsPerPage];
+}
 
 MemoRecord* MemoTable::find(CowSet set) const {
-  for (MemoRecord* r = heads_[chainOf(set)]; r != nullptr; r = r->next) {
+  for (MemoRecord* r = chainHead(chainOf(set)); r != nullptr; r = r->next) {
     if (r->low == set.low && r->high == set.high) return r;
   }
   return nullptr;
@@ -23,9 +34,9 @@ MemoRecord* MemoTable::newRecord() {
 }
 
 void MemoTable::link(MemoRecord* record) {
-  std::uint32_t chain = chainOf({record->low, record->high});
-  record->next = heads_[chain];
-  heads_[chain] = record;
+  MemoRecord*& head = headSlot(chainOf({record->low, record->high}));
+  record->next = head;
+  head = record;
 }
 
 const MemoRecord& MemoTable::recordAt(std::size_t index) const {

@@ -30,7 +30,8 @@ struct MemoRecord {
 
 // A hash table of singly linked chains. Records are never freed while the
 // table lives, so they come from chunks of many records rather than one
-// allocation each.
+// allocation each. The chain heads are kept in pages made on first use, so
+// that a herd whose search records little does not pay for 904069 heads.
 class MemoTable {
  public:
   static constexpr std::uint32_t chainCount = 904069;  // a prime
@@ -46,14 +47,16 @@ class MemoTable {
   // Links a filled record in at the head of its chain.
   void link(MemoRecord* record);
 
-  MemoRecord* chainHead(std::uint32_t chain) const { return heads_[chain]; }
+  MemoRecord* chainHead(std::uint32_t chain) const;
   std::size_t recordCount() const { return recordCount_; }
   // The record created `index`-th, counting from 0.
   const MemoRecord& recordAt(std::size_t index) const;
 
  private:
   static constexpr std::size_t kChunkRecords = 1 << 14;
-  std::vector<MemoRecord*> heads_;
+  static constexpr std::uint32_t kChainsPerPage = 4096;
+  MemoRecord*& headSlot(std::uint32_t chain);
+  std::vector<std::unique_ptr<MemoRecord*[]>> headPages_;
   std::vector<std::unique_ptr<MemoRecord[]>> chunks_;
   std::size_t recordCount_ = 0;
 };
