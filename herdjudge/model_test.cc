@@ -1,14 +1,14 @@
 // The grader against an independent, deliberately plain model of the rules,
 // on thousands of random dialogues. The model shares no code with the
 // grader: cows are strings of letters, sets are bit masks of cow indexes,
-// counts come from a minimax by the definition, and lines are matched with
-// regular expressions.
+// counts come from a minimax by the definition, and lines are checked
+// against lists of every valid form.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <random>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,16 +38,18 @@ class Model {
       out += "poss = " + std::to_string(possible_ >> 32) + "," +
              std::to_string(possible_ & 0xFFFFFFFFu) + "\n";
     if (!line) return formatFault("", true);
-    static const std::regex question("Q[\\s\\S][0-9]( [XYZ]){1,3}");
-    static const std::regex claim("C [0-9]{1,2}");
+    static const std::set<std::string> questionTails = allQuestionTails();
+    static const std::set<std::string> claims = allClaims();
     if (!line->empty() && (*line)[0] == 'Q') {
       if (++questions_ > 100) return finish("WRONG\nYour program asked more than 100 questions.\n",
                                             "ABORT\n", 0);
-      if (!std::regex_match(*line, question)) return formatFault(*line, true);
+      bool valid = line->size() >= 3 && (*line)[2] >= '0' && (*line)[2] <= '9' &&
+                   questionTails.count(line->substr(3)) == 1;
+      if (!valid) return formatFault(*line, true);
       return answer(*line);
     }
     if (!line->empty() && (*line)[0] == 'C') {
-      if (!std::regex_match(*line, claim)) return formatFault(*line, false);
+      if (claims.count(*line) == 0) return formatFault(*line, false);
       return judgeClaim(std::stoi(line->substr(2)));
     }
     formatFault(*line, true);
@@ -73,6 +75,28 @@ class Model {
 
  private:
   static int size(Mask m) { return __builtin_popcountll(m); }
+
+  // What may follow "Q", any character and the digit: one to three groups.
+  static std::set<std::string> allQuestionTails() {
+    std::set<std::string> tails, shorter = {""};
+    for (int groups = 1; groups <= 3; ++groups) {
+      std::set<std::string> longer;
+      for (const std::string& tail : shorter)
+        for (const char* group : {" X", " Y", " Z"}) longer.insert(tail + group);
+      tails.insert(longer.begin(), longer.end());
+      shorter = longer;
+    }
+    return tails;
+  }
+
+  static std::set<std::string> allClaims() {
+    std::set<std::string> claims;
+    for (int n = 0; n < 100; ++n) {
+      claims.insert("C " + std::to_string(n));
+      claims.insert("C " + std::string(1, char('0' + n / 10)) + char('0' + n % 10));
+    }
+    return claims;
+  }
 
   // Worst-case questions to single out a cow of `set`, by the definition.
   int worst(Mask set) {
