@@ -226,7 +226,8 @@ class Generator {
 
   ModelHerd herd() {
     ModelHerd h;
-    int cows = chance(30) ? 4 : 2 + below(8);
+    // Mostly small herds; a few that reach into the high word of a set.
+    int cows = chance(4) ? 30 + below(11) : chance(30) ? 4 : 2 + below(8);
     h.attributes = 1 + below(4);
     while (power3(h.attributes) < cows) ++h.attributes;
     std::vector<int> codes(power3(h.attributes));
