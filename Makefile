@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo setup clean
+.PHONY: all build test test-sanitize demo setup clean
 
 all: build
 
@@ -19,8 +19,16 @@ build: setup $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of its own.
+SAN_BUILD ?= build-san
+test-sanitize: setup
+	cmake -S . -B $(SAN_BUILD) -G "Unix Makefiles" -DHERDKIT_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)
