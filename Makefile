@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize demo setup clean
+.PHONY: all build test test-sanitize fuzz fuzz-smoke demo setup clean
 
 all: build
 
@@ -27,8 +27,21 @@ test-sanitize: setup
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (fuzz/), in a clang build folder of their own.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+fuzz:
+	@bash scripts/setup.sh clang libclang-rt-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "Unix Makefiles" \
+	  -DHERDKIT_FUZZ=ON -DHERDKIT_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target herd_reader_fuzz dialogue_fuzz
+
+# Each fuzz target for FUZZ_SECONDS from the committed corpus.
+fuzz-smoke: fuzz
+	bash scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
