@@ -57,7 +57,8 @@ struct Process {
   Handle thread = kNoHandle;
 };
 
-// The standard handles that a child receives.
+// The standard handles that a child receives; a member left as kNoHandle
+// gives the child the caller's own stream of that kind.
 struct StdHandles {
   Handle input = kNoHandle;
   Handle output = kNoHandle;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,18 @@ RunResult runTimer(const std::vector<std::string>& args, const TempDir* dir = nu
   return run(argv, options);
 }
 
+// Whether `out` is a number without sign or leading zero followed by
+// `rest`, and nothing else.
+bool isNumberThen(const std::string& out, const std::string& rest) {
+  std::size_t digits = 0;
+  while (digits < out.size() && out[digits] >= '0' && out[digits] <= '9') ++digits;
+  if (digits == 0 || (out[0] == '0' && digits > 1)) return false;
+  return out.substr(digits) == rest;
+}
+
 // "N milliseconds" with the target's line end, and nothing else.
 bool isTimeReport(const std::string& out) {
-  return std::regex_match(out, std::regex("(0|[1-9][0-9]*) milliseconds" + lineEnd()));
+  return isNumberThen(out, " milliseconds" + lineEnd());
 }
 
 TEST(RuntimerTest, RefusalsComeBeforeAnythingStarts) {
@@ -91,7 +99,8 @@ TEST(RuntimerTest, ChildSharesTheStandardStreams) {
 
 TEST(PosixRuntimerTest, ChildSeesOnlyItsThreeStandardDescriptors) {
   RunResult r = runTimer({helper("lists_descriptors"), "60000"});
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("0 1 2\n[0-9]+ milliseconds\n"))) << r.out;
+  ASSERT_EQ(r.out.substr(0, 6), "0 1 2\n") << r.out;
+  EXPECT_TRUE(isTimeReport(r.out.substr(6))) << r.out;
 }
 
 // Processes whose current directory is `dir`: those that a run there left.
