@@ -112,6 +112,15 @@ TEST(RelayTest, MissingProgramGivesCreateProcessErrorAndAnEmptyTranscript) {
   }
 }
 
+TEST(RelayTest, RunsOnWithoutATranscriptThatCannotBeOpened) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "logfile.log");
+  RunResult r = runRelay(dir, {helper("says_hello"), helper("answers_world")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "logfile.log"));
+}
+
 // ---- Scenarios that need POSIX helpers or POSIX process inspection ----
 
 TEST(PosixRelayTest, ChildSeesOnlyItsThreeStandardDescriptors) {
