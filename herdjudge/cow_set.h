@@ -26,19 +26,18 @@ inline CowSet singleCow(int index) {
   return {0, std::uint32_t{1} << (index - 32)};
 }
 
-// Bit counts of the 4-bit values 0 to 15.
-inline constexpr int kNibbleBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-
-// Counts a word four bits at a time and stops as soon as the rest of it is
-// zero; the search counts both sides of every question it tries, so this
-// is on its hottest path.
+// The number of cows in a word. The search counts both sides of every
+// question that it tries, so this is on its hottest path. A population
+// count, adding bits in pairs, then fours, then bytes, gives the same
+// number as adding up the 4-bit groups through a table of their bit counts,
+// in a few steps without a branch. (std::popcount would do the same, but
+// without a popcount instruction in the target some compilers make it a
+// call into their runtime.)
 inline int countWord(std::uint32_t word) {
-  int count = 0;
-  while (word != 0) {
-    count += kNibbleBits[word & 0xF];
-    word >>= 4;
-  }
-  return count;
+  word = word - ((word >> 1) & 0x55555555u);
+  word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+  word = (word + (word >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((word * 0x01010101u) >> 24);
 }
 
 inline int countCows(CowSet s) { return countWord(s.low) + countWord(s.high); }

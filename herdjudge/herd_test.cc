@@ -34,6 +34,25 @@ TEST(CowSetTest, SingleCowAndCount) {
   EXPECT_EQ(countCows({0x80000001u, 0xF0F0F0F0u}), 18);  // gaps of zero nibbles
 }
 
+// The count is defined as the sum of the bit counts of each word's 4-bit
+// groups; the hardware count must agree with that on any word.
+TEST(CowSetTest, CountAgreesWithFourBitGroups) {
+  auto byGroups = [](std::uint32_t word) {
+    static const int bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    int n = 0;
+    for (; word != 0; word >>= 4) n += bits[word & 0xF];
+    return n;
+  };
+  std::uint32_t word = 0x9E3779B9u;
+  for (int i = 0; i < 100000; ++i) {
+    word = word * 1664525u + 1013904223u;
+    CowSet set{word, word ^ 0xA5A5A5A5u};
+    ASSERT_EQ(countCows(set), byGroups(set.low) + byGroups(set.high)) << set.low;
+  }
+  for (std::uint32_t w : {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 0x0000FFFFu})
+    EXPECT_EQ(countWord(w), byGroups(w)) << w;
+}
+
 TEST(HerdTest, FourCowsGiveTheirMasksWhateverTheLayout) {
   for (const std::string& text :
        {std::string(kFourCows), std::string("4 2 X X X Y Y X Y Y"),
