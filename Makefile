@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize fuzz fuzz-smoke demo setup clean
+.PHONY: all build test test-sanitize fuzz fuzz-smoke bench demo setup clean
 
 all: build
 
@@ -39,6 +39,13 @@ fuzz:
 # Each fuzz target for FUZZ_SECONDS from the committed corpus.
 fuzz-smoke: fuzz
 	bash scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Benchmarks, each printing medians and ratios against a baseline measured
+# in the same run.
+bench:
+	@bash scripts/setup.sh libbenchmark-dev
+	$(MAKE) build
+	$(BUILD)/bench/grader_bench
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)

@@ -39,6 +39,14 @@ void MemoTable::link(MemoRecord* record) {
   head = record;
 }
 
+std::size_t MemoTable::bytesHeld() const {
+  std::size_t pages = 0;
+  for (const auto& page : headPages_) pages += page ? 1 : 0;
+  return chunks_.size() * kChunkRecords * sizeof(MemoRecord) +
+         pages * kChainsPerPage * sizeof(MemoRecord*) +
+         headPages_.size() * sizeof(headPages_[0]);
+}
+
 const MemoRecord& MemoTable::recordAt(std::size_t index) const {
   return chunks_[index / kChunkRecords][index % kChunkRecords];
 }

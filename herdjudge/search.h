@@ -49,6 +49,9 @@ class MemoTable {
 
   MemoRecord* chainHead(std::uint32_t chain) const;
   std::size_t recordCount() const { return recordCount_; }
+  // Bytes held by records and by the pages of chain heads made so far. The
+  // table only grows, so this is also the most that it has held.
+  std::size_t bytesHeld() const;
   // The record created `index`-th, counting from 0.
   const MemoRecord& recordAt(std::size_t index) const;
 
