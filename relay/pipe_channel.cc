@@ -1,5 +1,6 @@
 #include "pipe_channel.h"
 
+#include <cstring>
 #include <new>
 
 namespace relay {
@@ -37,8 +38,41 @@ bool PipeChannel::readLine(std::string& line, char delimiter) {
   }
 }
 
+namespace {
+
+// Adds bytes to the line; with the delimiter LF every CR is dropped.
+void appendBytes(std::string& line, const char* bytes, std::size_t count, char delimiter) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (delimiter == '\n' && bytes[i] == '\r') continue;
+    line += bytes[i];
+  }
+}
+
+}  // namespace
+
 bool PipeChannel::gatherLine(std::string& line, char delimiter) {
   for (;;) {
+    if (peekWorks_) {
+      // Look at what is waiting, then take it through the delimiter and
+      // not a byte further: the rest stays in the pipe for a later turn.
+      char waiting[kPeekBytes];
+      std::size_t seen = 0;
+      peekWorks_ = platform::peekBytes(readEnd_, waiting, sizeof waiting, seen);
+      if (peekWorks_ && seen > 0) {
+        const void* end = std::memchr(waiting, delimiter, seen);
+        std::size_t wanted = end ? static_cast<const char*>(end) - waiting + 1 : seen;
+        char taken[kPeekBytes];
+        std::size_t count = 0;
+        if (!platform::readBytes(readEnd_, taken, wanted, count)) return false;
+        if (count == 0) return !line.empty();
+        bool ends = end != nullptr && count == wanted;
+        appendBytes(line, taken, ends ? count - 1 : count, delimiter);
+        if (ends) return true;
+        continue;
+      }
+      // Nothing waiting and the writers gone, or no way to look: the read
+      // below tells which end this is.
+    }
     char byte = 0;
     std::size_t count = 0;
     if (!platform::readBytes(readEnd_, &byte, 1, count)) return false;

@@ -34,8 +34,9 @@ class PipeChannel {
   void closeRead();
   void closeWrite();
 
-  // Reads one line up to `delimiter`, one byte per read so that nothing
-  // after the line is taken from the pipe. The delimiter is not stored. With
+  // Reads one line up to `delimiter` and takes nothing after it from the
+  // pipe: where the system can look into the pipe, the waiting bytes are
+  // looked at and exactly the line is read; elsewhere one byte per read. The delimiter is not stored. With
   // the delimiter LF every CR byte is dropped, wherever it stands. Returns
   // true for a line; for an end of data reported as a zero-byte read, true
   // only if something was gathered. Returns false when a read fails (a
@@ -49,7 +50,11 @@ class PipeChannel {
  private:
   bool gatherLine(std::string& line, char delimiter);
 
+  // Bytes looked at, and at most taken, per read.
+  static constexpr std::size_t kPeekBytes = 4096;
+
   platform::Handle readEnd_ = platform::kNoHandle;
+  bool peekWorks_ = true;  // cleared when the system cannot look into the pipe
   platform::Handle writeEnd_ = platform::kNoHandle;
 };
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -20,6 +22,12 @@ struct LineCase {
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 
 // The writer has gone before the reads, so the pipe is broken at its end:
@@ -47,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"NulIsKept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
                     LineCase{"UnterminatedLastLineIsDropped", "abc", {}},
                     LineCase{"LineThenUnterminated", "x\nabc", {"x"}},
-                    LineCase{"Empty", "", {}}),
+                    LineCase{"Empty", "", {}},
+                    // Longer than one look into the pipe.
+                    LineCase{"LongLine", std::string(10000, 'x') + "\nnext\n",
+                             {std::string(10000, 'x'), "next"}},
+                    LineCase{"LongLineWithCrs", repeat("ab\r", 3000) + "\n", {repeat("ab", 3000)}},
+                    LineCase{"LongUnterminated", std::string(10000, 'x'), {}}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(ReadLineTest, TakesNothingBeyondTheLine) {
@@ -62,6 +75,26 @@ TEST(ReadLineTest, TakesNothingBeyondTheLine) {
   std::size_t count = 0;
   ASSERT_TRUE(platform::readBytes(rest, buffer, sizeof buffer, count));
   EXPECT_EQ(std::string(buffer, count), "two\n");
+}
+
+// A line whose end comes in a later write: the reader takes what is there,
+// waits for the rest, and still takes nothing beyond the line.
+TEST(ReadLineTest, WaitsForTheRestOfALine) {
+  PipeChannel channel;
+  ASSERT_TRUE(channel.write("fir"));
+  std::thread writer([&channel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    channel.write("st\nsecond\n");
+  });
+  std::string line;
+  EXPECT_TRUE(channel.readLine(line, '\n'));
+  writer.join();
+  EXPECT_EQ(line, "first");
+  channel.closeWrite();
+  char buffer[16];
+  std::size_t count = 0;
+  ASSERT_TRUE(platform::readBytes(channel.readHandle(), buffer, sizeof buffer, count));
+  EXPECT_EQ(std::string(buffer, count), "second\n");
 }
 
 TEST(ReadLineTest, OtherDelimiterKeepsCrBytes) {
