@@ -46,6 +46,7 @@ bench:
 	@bash scripts/setup.sh libbenchmark-dev
 	$(MAKE) build
 	$(BUILD)/bench/grader_bench
+	$(BUILD)/bench/process_bench
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
