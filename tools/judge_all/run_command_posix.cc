@@ -1,0 +1,116 @@
+#include "run_command.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace judgeall {
+namespace {
+
+// Between fork and exec only async-signal-safe calls are made: other
+// threads may be running judge-all's other herds.
+[[noreturn]] void failInChild(int reportFd) {
+  const int error = errno;
+  (void)!write(reportFd, &error, sizeof error);
+  _exit(127);
+}
+
+[[noreturn]] void startChild(char* const* argv, const char* workDir, const char* outputFile,
+                             const char* errorFile, int reportFd) {
+  setpgid(0, 0);
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0) failInChild(reportFd);
+  if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) failInChild(reportFd);
+  if (chdir(workDir) != 0) failInChild(reportFd);
+  execv(argv[0], argv);
+  failInChild(reportFd);
+}
+
+// The child's exec failure, if any, as an errno value; 0 once it has run.
+int startFailure(int reportFd) {
+  int error = 0;
+  ssize_t got;
+  do got = read(reportFd, &error, sizeof error); while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+bool hasExited(pid_t pid) {
+  siginfo_t info{};
+  // WNOWAIT leaves the child a zombie, so its process group id stays
+  // reserved until the group has been ended below.
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+}  // namespace
+
+CommandOutcome runCommand(const CommandSpec& spec) {
+  std::vector<char*> argv;
+  for (const auto& arg : spec.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const std::string workDir = spec.workDir.string();
+  const std::string outputFile = spec.outputFile.string();
+  const std::string errorFile = spec.errorFile.string();
+
+  CommandOutcome outcome;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    outcome.startError = std::strerror(errno);
+    return outcome;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) startChild(argv.data(), workDir.c_str(), outputFile.c_str(), errorFile.c_str(), report[1]);
+  close(report[1]);
+  if (pid < 0) {
+    outcome.startError = std::strerror(errno);
+    close(report[0]);
+    return outcome;
+  }
+  setpgid(pid, pid);
+  const int failure = startFailure(report[0]);
+  close(report[0]);
+  outcome.started = failure == 0;
+  if (!outcome.started) outcome.startError = std::strerror(failure);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.capMs);
+  while (!hasExited(pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      outcome.killedAtCap = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(-pid, SIGKILL);  // the program, if still there, and all it left behind
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  return outcome;
+}
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::filesystem::path ownProgramFolder(const char* argv0) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return self.parent_path();
+  return std::filesystem::absolute(argv0).parent_path();
+}
+
+std::string programFileName(const std::string& name) { return name; }
+
+bool isRunnable(const std::filesystem::path& file) {
+  struct stat info{};
+  return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;
+}
+
+}  // namespace judgeall
