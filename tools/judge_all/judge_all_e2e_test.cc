@@ -129,7 +129,7 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_wrong_cow", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
       {"never_answers", "Time limit", 0, "no end within 1000 ms"},
-      {"crashes", "format fault", 0, "the program ended without a claim"},
+      {"crashes_after_a_question", "format fault", 0, "the program ended without a claim"},
   };
   for (const Case& c : cases) {
     const auto run = judge(helperPath(c.helper), {"--time-limit", "1000"});

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace contestant;
-  return runContestant(argc, argv, "crashes", [](const Herd&, Referee& referee) {
+  return runContestant(argc, argv, "crashes_after_a_question", [](const Herd&, Referee& referee) {
     referee.ask(Question{0, 1});
     std::abort();
   });
