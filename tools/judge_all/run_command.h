@@ -29,6 +29,10 @@ struct CommandOutcome {
 // process of one herd's run outlives it.
 CommandOutcome runCommand(const CommandSpec& spec);
 
+// Makes an interrupt of judge-all (Ctrl-C, a termination request) end the
+// programs that it is running before judge-all itself ends.
+void endRunsOnInterrupt();
+
 bool stderrIsTerminal();
 
 // The folder that holds the running program.

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +15,33 @@
 
 namespace judgeall {
 namespace {
+
+// The process groups of the runs under way, one slot per run (0 = free),
+// for the interrupt handler: it may use nothing but lock-free atomics.
+std::array<std::atomic<pid_t>, 128> runningGroups{};
+
+void rememberGroup(pid_t group) {
+  for (auto& slot : runningGroups) {
+    pid_t expected = 0;
+    if (slot.compare_exchange_strong(expected, group)) return;
+  }
+}
+
+void forgetGroup(pid_t group) {
+  for (auto& slot : runningGroups) {
+    pid_t expected = group;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
+
+extern "C" void endRunsAndDie(int signalNumber) {
+  for (auto& slot : runningGroups) {
+    const pid_t group = slot.load();
+    if (group > 0) kill(-group, SIGKILL);
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
 
 // Between fork and exec only async-signal-safe calls are made: other
 // threads may be running judge-all's other herds.
@@ -76,6 +105,7 @@ CommandOutcome runCommand(const CommandSpec& spec) {
     return outcome;
   }
   setpgid(pid, pid);
+  rememberGroup(pid);
   const int failure = startFailure(report[0]);
   close(report[0]);
   outcome.started = failure == 0;
@@ -93,8 +123,13 @@ CommandOutcome runCommand(const CommandSpec& spec) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  forgetGroup(pid);
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   return outcome;
+}
+
+void endRunsOnInterrupt() {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, endRunsAndDie);
 }
 
 bool stderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
