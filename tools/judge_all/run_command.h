@@ -9,7 +9,7 @@
 
 namespace judgeall {
 
-struct CommandSpec {
+struct CommandRequest {
   std::vector<std::string> argv;        // argv[0] is a path to the program
   std::filesystem::path workDir;        // the program's current directory
   std::filesystem::path outputFile;     // receives its standard output
@@ -27,7 +27,7 @@ struct CommandOutcome {
 // Runs the program with empty standard input and waits for it. When it has
 // ended, whatever it started and left behind is ended too, so that no
 // process of one herd's run outlives it.
-CommandOutcome runCommand(const CommandSpec& spec);
+CommandOutcome runCommand(const CommandRequest& request);
 
 // Makes an interrupt of judge-all (Ctrl-C, a termination request) end the
 // programs that it is running before judge-all itself ends.

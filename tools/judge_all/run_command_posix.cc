@@ -82,13 +82,13 @@ bool hasExited(pid_t pid) {
 
 }  // namespace
 
-CommandOutcome runCommand(const CommandSpec& spec) {
+CommandOutcome runCommand(const CommandRequest& request) {
   std::vector<char*> argv;
-  for (const auto& arg : spec.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  const std::string workDir = spec.workDir.string();
-  const std::string outputFile = spec.outputFile.string();
-  const std::string errorFile = spec.errorFile.string();
+  const std::string workDir = request.workDir.string();
+  const std::string outputFile = request.outputFile.string();
+  const std::string errorFile = request.errorFile.string();
 
   CommandOutcome outcome;
   int report[2];
@@ -111,7 +111,7 @@ CommandOutcome runCommand(const CommandSpec& spec) {
   outcome.started = failure == 0;
   if (!outcome.started) outcome.startError = std::strerror(failure);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(spec.capMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.capMs);
   while (!hasExited(pid)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       outcome.killedAtCap = true;
