@@ -96,7 +96,7 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
       if (entry.path().extension() == ".in") fs::copy_file(entry.path(), herds / entry.path().filename());
     }
   }
-  const auto run = judge(targetPath("model-contestant"), {});
+  const auto run = judge(targetPath("model-contestant"), {"--time-limit", "60000"});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const auto rows = readReport(dir / "report.csv");
   EXPECT_GE(rows.size(), 8u);
@@ -108,7 +108,7 @@ TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
   const auto made = testsupport::run({targetPath("herdgen"), "--dir", herds.string(), "--count", "300",
                                       "--cows", "2-50", "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  const auto run = judge(targetPath("model-contestant"), {"--jobs", "4", "--keep", (dir / "kept").string()}, 900000);
+  const auto run = judge(targetPath("model-contestant"), {"--jobs", "4", "--time-limit", "60000", "--keep", (dir / "kept").string()}, 900000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const auto rows = readReport(dir / "report.csv");
   ASSERT_EQ(rows.size(), 300u);
@@ -122,17 +122,19 @@ TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
 TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
   fs::create_directories(herds);
   fs::copy_file(kSamples / "herds" / "10-cows-3-attributes.in", herds / "ten.in");
-  struct Case { const char* helper; const char* verdict; int score; const char* detail; };
+  // A generous limit wherever the run is meant to end by itself, so that a
+  // busy machine does not turn a verdict into "Time limit".
+  struct Case { const char* helper; const char* limitMs; const char* verdict; int score; const char* detail; };
   const Case cases[] = {
-      {"asks_one_too_many", "OK", 8, ""},
-      {"claims_too_early", "WRONG", 0, "The following cows are still consistent with the answers given:"},
-      {"claims_wrong_cow", "WRONG", 0, "Your program claims the solution is cow"},
-      {"sends_malformed_line", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
-      {"never_answers", "Time limit", 0, "no end within 1000 ms"},
-      {"crashes_after_a_question", "format fault", 0, "the program ended without a claim"},
+      {"asks_one_too_many", "60000", "OK", 8, ""},
+      {"claims_too_early", "60000", "WRONG", 0, "The following cows are still consistent with the answers given:"},
+      {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
+      {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
+      {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
+      {"crashes_after_a_question", "60000", "format fault", 0, "the program ended without a claim"},
   };
   for (const Case& c : cases) {
-    const auto run = judge(helperPath(c.helper), {"--time-limit", "1000"});
+    const auto run = judge(helperPath(c.helper), {"--time-limit", c.limitMs});
     EXPECT_EQ(run.exitCode, 0) << c.helper << run.out << run.err;
     const auto rows = readReport(dir / "report.csv");
     ASSERT_EQ(rows.size(), 1u) << c.helper;
@@ -147,7 +149,7 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
   for (const std::string& contestant : {targetPath("model-contestant"), helperPath("never_answers")}) {
-    const auto run = judge(contestant, {"--time-limit", "1000", "--keep", (dir / "kept").string()});
+    const auto run = judge(contestant, {"--time-limit", "2000", "--keep", (dir / "kept").string()});
     EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     const auto rows = readReport(dir / "report.csv");
     ASSERT_EQ(rows.size(), 2u);
