@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo setup clean
+.PHONY: all build test demo demo-grader setup clean
 
 all: build
 
@@ -19,7 +19,13 @@ build: setup $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The main job on bundled defaults: judge the model contestant and a faulty
+# one over samples/ with judge-all.
 demo: build
+	@bash scripts/judge_demo.sh $(BUILD)
+
+# The grader alone on a sample herd and a scripted question list.
+demo-grader: build
 	@bash scripts/demo.sh $(BUILD)
 
 clean:
