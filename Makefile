@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize fuzz fuzz-smoke bench demo setup clean
+.PHONY: all build test test-sanitize fuzz fuzz-smoke bench demo demo-grader setup clean
 
 all: build
 
@@ -48,7 +48,13 @@ bench:
 	$(BUILD)/bench/grader_bench
 	$(BUILD)/bench/process_bench
 
+# The main job on bundled defaults: judge the model contestant and a faulty
+# one over samples/ with judge-all.
 demo: build
+	@bash scripts/judge_demo.sh $(BUILD)
+
+# The grader alone on a sample herd and a scripted question list.
+demo-grader: build
 	@bash scripts/demo.sh $(BUILD)
 
 clean:

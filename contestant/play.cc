@@ -1,0 +1,57 @@
+#include "play.h"
+
+#include <bit>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+namespace contestant {
+
+void Referee::send(const std::string& line) {
+  out_ << line << '\n' << std::flush;
+}
+
+bool Referee::readReply(std::string& reply) {
+  if (!std::getline(in_, reply)) return false;
+  if (!reply.empty() && reply.back() == '\r') reply.pop_back();
+  return true;
+}
+
+bool Referee::ask(const Question& question) {
+  send(questionLine(question));
+  std::string reply;
+  if (!readReply(reply)) throw std::runtime_error("the grader stopped answering");
+  if (reply == "0" || reply == "1") return reply == "1";
+  throw std::runtime_error("unexpected reply \"" + reply + "\" to a question");
+}
+
+std::string Referee::claim(int cow) {
+  send("C " + std::to_string(cow));
+  std::string reply;
+  return readReply(reply) ? reply : std::string();
+}
+
+int narrowDown(WorstCaseSearch& search, Referee& referee, CowBits cows) {
+  while (std::popcount(cows) > 1) {
+    const Question question = search.bestQuestion(cows);
+    const CowBits yes = search.yesSide(cows, question);
+    cows = referee.ask(question) ? yes : cows & ~yes;
+    if (cows == 0) throw std::runtime_error("the answers fit no cow of the herd");
+  }
+  return std::countr_zero(cows) + 1;
+}
+
+int runContestant(int argc, char** argv, const char* programName,
+                  const std::function<void(const Herd&, Referee&)>& game) {
+  try {
+    const Herd herd = loadHerd(argc > 1 ? argv[1] : "guess.in");
+    Referee referee(std::cin, std::cout);
+    game(herd, referee);
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << programName << ": " << error.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace contestant

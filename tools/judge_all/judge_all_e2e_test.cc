@@ -1,0 +1,183 @@
+// judge-all end to end: the model and the faulty contestants judged by the
+// real runtimer, relay and herdjudge.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "e2e.h"
+#include "herd_file.h"
+#include "worst_case_search.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::helperPath;
+using testsupport::readFile;
+using testsupport::targetPath;
+using testsupport::writeFile;
+
+struct Row {
+  std::string herd, verdict, detail, folder;
+  int questions = -1, score = -1;
+};
+
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
+    else if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) fields.emplace_back();
+    else fields.back() += c;
+  }
+  return fields;
+}
+
+std::vector<Row> readReport(const fs::path& csv) {
+  std::istringstream in(readFile(csv));
+  std::vector<Row> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    const auto f = csvFields(line);
+    EXPECT_EQ(f.size(), 9u) << line;
+    if (f.size() != 9) continue;
+    rows.push_back({f[0], f[4], f[7], f[8], f[3].empty() ? -1 : std::stoi(f[3]), std::stoi(f[5])});
+  }
+  return rows;
+}
+
+int optimumOf(const fs::path& herdFile) {
+  contestant::WorstCaseSearch search(contestant::loadHerd(herdFile));
+  return search.questionsNeeded(search.wholeHerd());
+}
+
+class JudgeAll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"runtimer", "relay", "herdjudge", "judge-all", "model-contestant", "herdgen"}) {
+      if (!fs::exists(targetPath(program))) GTEST_SKIP() << targetPath(program) << " is not built";
+    }
+  }
+
+  testsupport::RunResult judge(const std::string& contestant, std::vector<std::string> arguments,
+                               int timeoutMs = 300000) {
+    std::vector<std::string> argv = {targetPath("judge-all"), "--tools", fs::path(targetPath("relay")).parent_path().string(),
+                                     "--report", (dir / "report.csv").string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back(contestant);
+    argv.push_back(herds.string());
+    return testsupport::run(argv, {dir.path(), "", timeoutMs});
+  }
+
+  testsupport::TempDir dir;
+  fs::path herds = dir / "herds";
+};
+
+const fs::path kSamples = fs::path(HERDKIT_SOURCE_DIR) / "samples";
+
+// Score 10 with nothing after "OK" means exactly as many questions as the
+// grader's optimum; the model's own search must agree on that number.
+void expectOptimalEverywhere(const std::vector<Row>& rows, const fs::path& herdFolder) {
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.verdict, "OK") << row.herd << ": " << row.detail;
+    EXPECT_EQ(row.score, 10) << row.herd;
+    EXPECT_EQ(row.detail, "") << row.herd;
+    EXPECT_EQ(row.questions, optimumOf(herdFolder / row.herd)) << row.herd;
+  }
+}
+
+TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
+  fs::create_directories(herds);
+  for (const fs::path& folder : {kSamples, kSamples / "herds"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() == ".in") fs::copy_file(entry.path(), herds / entry.path().filename());
+    }
+  }
+  const auto run = judge(targetPath("model-contestant"), {"--time-limit", "60000"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  EXPECT_GE(rows.size(), 8u);
+  expectOptimalEverywhere(rows, herds);
+  EXPECT_NE(run.out.find("Total score: " + std::to_string(10 * rows.size()) + " of "), std::string::npos) << run.out;
+}
+
+TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
+  const auto made = testsupport::run({targetPath("herdgen"), "--dir", herds.string(), "--count", "300",
+                                      "--cows", "2-50", "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const auto run = judge(targetPath("model-contestant"), {"--jobs", "4", "--time-limit", "60000", "--keep", (dir / "kept").string()}, 900000);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 300u);
+  expectOptimalEverywhere(rows, herds);
+  // Parallel runs keep to their own folders: each holds its own herd.
+  for (const Row& row : rows) {
+    EXPECT_EQ(readFile(dir / "kept" / row.folder / "guess.in"), readFile(herds / row.herd)) << row.folder;
+  }
+}
+
+TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
+  fs::create_directories(herds);
+  fs::copy_file(kSamples / "herds" / "10-cows-3-attributes.in", herds / "ten.in");
+  // A generous limit wherever the run is meant to end by itself, so that a
+  // busy machine does not turn a verdict into "Time limit".
+  struct Case { const char* helper; const char* limitMs; const char* verdict; int score; const char* detail; };
+  const Case cases[] = {
+      {"asks_one_too_many", "60000", "OK", 8, ""},
+      {"claims_too_early", "60000", "WRONG", 0, "The following cows are still consistent with the answers given:"},
+      {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
+      {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
+      {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
+      {"crashes_after_a_question", "60000", "format fault", 0, "the program ended without a claim"},
+  };
+  for (const Case& c : cases) {
+    const auto run = judge(helperPath(c.helper), {"--time-limit", c.limitMs});
+    EXPECT_EQ(run.exitCode, 0) << c.helper << run.out << run.err;
+    const auto rows = readReport(dir / "report.csv");
+    ASSERT_EQ(rows.size(), 1u) << c.helper;
+    EXPECT_EQ(rows[0].verdict, c.verdict) << c.helper << ": " << rows[0].detail;
+    EXPECT_EQ(rows[0].score, c.score) << c.helper;
+    EXPECT_NE(rows[0].detail.find(c.detail), std::string::npos) << c.helper << ": " << rows[0].detail;
+  }
+}
+
+TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
+  fs::create_directories(herds);
+  writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");
+  writeFile(herds / "fine.in", "2 1\nX\nY\n");
+  for (const std::string& contestant : {targetPath("model-contestant"), helperPath("never_answers")}) {
+    const auto run = judge(contestant, {"--time-limit", "2000", "--keep", (dir / "kept").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const auto rows = readReport(dir / "report.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].verdict, "judge error") << contestant;
+    EXPECT_NE(rows[0].detail.find("herdjudge cannot judge the herd"), std::string::npos) << rows[0].detail;
+    EXPECT_NE(rows[1].verdict, "judge error") << contestant;
+    fs::remove_all(dir / "kept");
+  }
+}
+
+TEST_F(JudgeAll, RefusesWhatCannotRun) {
+  fs::create_directories(herds);
+  writeFile(herds / "fine.in", "2 1\nX\nY\n");
+  struct Case { std::vector<std::string> argv; const char* message; };
+  const std::string judgeAll = targetPath("judge-all");
+  const Case cases[] = {
+      {{judgeAll, (dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program"},
+      {{judgeAll, targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
+      {{judgeAll, "--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
+      {{judgeAll, "--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
+      {{judgeAll, targetPath("model-contestant")}, "a contestant command line and at least one herd"},
+  };
+  for (const Case& c : cases) {
+    const auto run = testsupport::run(c.argv, {dir.path(), "", 30000});
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace

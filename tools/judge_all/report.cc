@@ -1,0 +1,118 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace judgeall {
+namespace {
+
+std::string numberOrBlank(int value) { return value < 0 ? "-" : std::to_string(value); }
+
+std::string timeText(const HerdOutcome& herd) {
+  if (herd.verdict == Verdict::TimeLimit) return "Time limit";
+  return herd.timeMs < 0 ? "-" : std::to_string(herd.timeMs) + " ms";
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string jsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
+
+}  // namespace
+
+int Summary::totalScore() const {
+  int total = 0;
+  for (const auto& herd : herds) total += herd.score;
+  return total;
+}
+
+int Summary::judgeErrors() const {
+  return static_cast<int>(std::count_if(herds.begin(), herds.end(), [](const HerdOutcome& herd) {
+    return herd.verdict == Verdict::JudgeError;
+  }));
+}
+
+void printTable(const Summary& summary, std::ostream& out) {
+  const std::vector<std::string> header = {"herd", "cows", "attributes", "questions", "verdict", "score", "time"};
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& herd : summary.herds) {
+    rows.push_back({herd.herd, numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
+                    numberOrBlank(herd.questions), verdictName(herd.verdict),
+                    std::to_string(herd.score), timeText(herd)});
+  }
+  std::vector<std::size_t> widths(header.size());
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    widths[c] = header[c].size();
+    for (const auto& row : rows) widths[c] = std::max(widths[c], row[c].size());
+  }
+  auto printRow = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      // The herd and verdict columns are text; the others are numbers.
+      const bool left = c == 0 || c == 4;
+      const std::string pad(widths[c] - row[c].size(), ' ');
+      line += (c ? "  " : "") + (left ? row[c] + pad : pad + row[c]);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  };
+  printRow(header);
+  for (const auto& row : rows) printRow(row);
+  out << "Total score: " << summary.totalScore() << " of " << summary.maxScore() << '\n';
+  for (const auto& herd : summary.herds) {
+    if (herd.score == 10 || herd.detail.empty()) continue;
+    out << "  " << herd.herd << ": " << verdictName(herd.verdict) << ": " << herd.detail << '\n';
+  }
+}
+
+void writeCsv(const Summary& summary, std::ostream& out) {
+  out << "herd,cows,attributes,questions,verdict,score,time_ms,detail,folder\n";
+  for (const auto& herd : summary.herds) {
+    out << csvField(herd.herd) << ',' << (herd.cows < 0 ? "" : std::to_string(herd.cows)) << ','
+        << (herd.attributes < 0 ? "" : std::to_string(herd.attributes)) << ','
+        << (herd.questions < 0 ? "" : std::to_string(herd.questions)) << ','
+        << verdictName(herd.verdict) << ',' << herd.score << ','
+        << (herd.timeMs < 0 ? "" : std::to_string(herd.timeMs)) << ',' << csvField(herd.detail) << ','
+        << csvField(herd.workDir.filename().string()) << '\n';
+  }
+}
+
+void writeJson(const Summary& summary, std::ostream& out) {
+  out << "{\n  \"contestant\": " << jsonString(summary.contestant)
+      << ",\n  \"time_limit_ms\": " << summary.timeLimitMs
+      << ",\n  \"total_score\": " << summary.totalScore()
+      << ",\n  \"max_score\": " << summary.maxScore() << ",\n  \"herds\": [";
+  for (std::size_t i = 0; i < summary.herds.size(); ++i) {
+    const HerdOutcome& herd = summary.herds[i];
+    out << (i ? ",\n" : "\n") << "    {\"herd\": " << jsonString(herd.herd)
+        << ", \"cows\": " << jsonNumber(herd.cows) << ", \"attributes\": " << jsonNumber(herd.attributes)
+        << ", \"questions\": " << jsonNumber(herd.questions)
+        << ", \"verdict\": " << jsonString(verdictName(herd.verdict)) << ", \"score\": " << herd.score
+        << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"detail\": " << jsonString(herd.detail)
+        << ", \"folder\": " << jsonString(herd.workDir.filename().string()) << "}";
+  }
+  out << "\n  ]\n}\n";
+}
+
+}  // namespace judgeall

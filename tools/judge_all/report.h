@@ -1,0 +1,28 @@
+// The table that judge-all prints and the reports that it writes.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "judging.h"
+
+namespace judgeall {
+
+struct Summary {
+  std::string contestant;
+  int timeLimitMs = 0;
+  std::vector<HerdOutcome> herds;
+  int totalScore() const;
+  int maxScore() const { return 10 * static_cast<int>(herds.size()); }
+  int judgeErrors() const;
+};
+
+// Aligned columns herd, cows, attributes, questions, verdict, score, time,
+// the total score, and a line of detail for every herd not fully scored.
+void printTable(const Summary& summary, std::ostream& out);
+
+void writeCsv(const Summary& summary, std::ostream& out);
+void writeJson(const Summary& summary, std::ostream& out);
+
+}  // namespace judgeall

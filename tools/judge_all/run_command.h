@@ -1,0 +1,48 @@
+// Starting a program in a given folder with its output going to files: the
+// one thing that judge-all needs of the operating system. Each platform has
+// its own implementation file (run_command_posix.cc, ...), chosen by CMake.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace judgeall {
+
+struct CommandRequest {
+  std::vector<std::string> argv;        // argv[0] is a path to the program
+  std::filesystem::path workDir;        // the program's current directory
+  std::filesystem::path outputFile;     // receives its standard output
+  std::filesystem::path errorFile;      // receives its standard error
+  int capMs = 0;                        // it is killed after this long
+};
+
+struct CommandOutcome {
+  bool started = false;
+  std::string startError;  // why it did not start
+  int exitCode = -1;       // -1 when it did not exit normally
+  bool killedAtCap = false;
+};
+
+// Runs the program with empty standard input and waits for it. When it has
+// ended, whatever it started and left behind is ended too, so that no
+// process of one herd's run outlives it.
+CommandOutcome runCommand(const CommandRequest& request);
+
+// Makes an interrupt of judge-all (Ctrl-C, a termination request) end the
+// programs that it is running before judge-all itself ends.
+void endRunsOnInterrupt();
+
+bool stderrIsTerminal();
+
+// The folder that holds the running program.
+std::filesystem::path ownProgramFolder(const char* argv0);
+
+// The file name of a program as the platform writes it ("relay" here,
+// "relay.exe" on Windows).
+std::string programFileName(const std::string& name);
+
+// Whether `file` is a program that can be started.
+bool isRunnable(const std::filesystem::path& file);
+
+}  // namespace judgeall
