@@ -1,0 +1,9 @@
+// Writes 8 megabytes without a single line feed, then ends.
+#include <cstdio>
+#include <string>
+
+int main() {
+  const std::string block(64 * 1024, 'x');
+  for (int i = 0; i < 128; ++i) std::fwrite(block.data(), 1, block.size(), stdout);
+  std::fflush(stdout);
+}
