@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test test-sanitize fuzz fuzz-smoke bench demo demo-grader setup clean
+.PHONY: all build test test-many-runs test-sanitize fuzz fuzz-smoke bench demo demo-grader setup clean
 
 all: build
 
@@ -18,6 +18,10 @@ build: setup $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# 1,000 judged runs in a row through runtimer and relay (make test runs 100).
+test-many-runs: build
+	cd $(BUILD) && HERDKIT_MANY_RUNS=1000 ctest --output-on-failure -R PosixManyRunsTest
 
 # The whole test suite once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of its own.

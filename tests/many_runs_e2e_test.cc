@@ -2,8 +2,8 @@
 //   runtimer "relay \"<contestant>\" herdjudge" <ms>
 // After all of them no process is left in the run's directory, the
 // directory holds only the run's own files, and no temporary file is left.
-// HERDKIT_MANY_RUNS sets the number of runs (1,000 by default, some half a
-// minute here).
+// HERDKIT_MANY_RUNS sets the number of runs: 100 by default, so that the
+// sanitizer build of the suite stays short; make test-many-runs runs 1,000.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +21,7 @@ namespace {
 int runCount() {
   const char* text = std::getenv("HERDKIT_MANY_RUNS");
   int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 1000;
+  return n > 0 ? n : 100;
 }
 
 std::vector<std::string> processesIn(const std::filesystem::path& dir) {
