@@ -196,7 +196,7 @@ void printRatios(const bench::RatioReporter& r) {
   std::printf("\nGrader start-up: median time and table bytes, each as a ratio against the\n"
               "plain variant (4-bit count table, one allocation per record, every chain\n"
               "head made at start) measured in this run. Below 1 is faster or smaller.\n");
-  std::printf("%-14s %-28s %10s %10s\n", "herd", "variant", "time", "bytes");
+  std::printf("%-14s %-32s %10s %10s\n", "herd", "variant", "time", "bytes");
   for (const NamedHerd& herd : herds()) {
     const auto* base = r.median("startup/" + herd.name + "/plain");
     if (!base) continue;
@@ -206,7 +206,7 @@ void printRatios(const bench::RatioReporter& r) {
     for (const std::string& name : names) {
       const auto* m = r.median("startup/" + herd.name + "/" + name);
       if (!m) continue;
-      std::printf("%-14s %-28s %9.2fx %9.2fx\n", herd.name.c_str(), name.c_str(),
+      std::printf("%-14s %-32s %9.2fx %9.2fx\n", herd.name.c_str(), name.c_str(),
                   m->time / base->time,
                   m->counters.at("table_bytes") / base->counters.at("table_bytes"));
     }
