@@ -56,7 +56,7 @@ cross_build() {
   local dir=$1 toolchain=$2
   [ -f "$dir/CMakeCache.txt" ] ||
     cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain" \
-          -DCMAKE_BUILD_TYPE=Release -DHERDKIT_WERROR=ON
+          -DHERDKIT_WERROR=ON
   cmake --build "$dir" -j "$JOBS"
 }
 
