@@ -19,9 +19,9 @@ cd "$(dirname "$0")/.."
 WINE64=${HERDKIT_WINE64:-/usr/lib/wine/wine64}
 WINESERVER=${HERDKIT_WINESERVER:-/usr/lib/wine/wineserver64}
 JOBS=${JOBS:-4}
-# Scenarios whose names match INCLUDE and not EXCLUDE are run. Scenarios that
-# exercise POSIX-only behaviour carry "Posix" in their names.
-INCLUDE=${HERDKIT_WINDOWS_INCLUDE:-EndToEnd}
+# The scenarios run are those of the executables labelled e2e (named
+# *_e2e_test), less those of POSIX-only behaviour, whose names carry "Posix".
+LABEL=e2e
 EXCLUDE=${HERDKIT_WINDOWS_EXCLUDE:-Posix}
 
 missing_tools() {
@@ -89,5 +89,5 @@ export HERDKIT_TARGET_HELPER_DIR="$PWD/build-win64/helpers"
 export HERDKIT_EXE_SUFFIX=.exe
 export HERDKIT_LAUNCHER="$WINE64"
 export HERDKIT_TARGET_NEWLINE=crlf
-ctest --test-dir "$NATIVE" -R "$INCLUDE" -E "$EXCLUDE" -j "$JOBS" \
+ctest --test-dir "$NATIVE" -L "$LABEL" -E "$EXCLUDE" -j "$JOBS" \
       --no-tests=error --output-on-failure
