@@ -1,0 +1,27 @@
+// The adversary: it answers each question so that the contestant keeps the
+// most work, judged by the worst-case counts of the two sides, and narrows
+// the cows still possible to the side it keeps.
+#pragma once
+
+#include "cow_set.h"
+#include "search.h"
+#include "streams.h"
+
+namespace herdjudge {
+
+struct GraderState;
+
+struct AnswerChoice {
+  int answer = 0;  // 1: the cow's value lies among the asked values
+  CowSet poss;     // the side kept
+};
+
+// Answers the question "is the value of attribute index `attribute` in
+// `subset`" on `poss`. An attribute index outside 0 to 7 names no attribute
+// and, like one that the herd lacks, finds no cow on its yes side. With
+// verbose set, writes the two trace lines to `out` first.
+AnswerChoice answerQuestion(GraderState& state, CowSet poss, int attribute, int subset,
+                            TextSink& out);
+AnswerChoice answerQuestion(GraderState& state, CowSet poss, QuestionCode code, TextSink& out);
+
+}  // namespace herdjudge

@@ -1,0 +1,51 @@
+// herdjudge: the grader. Binds a run to standard input and output, standard
+// error and "result.txt" in the current directory.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grader.h"
+#include "standard_streams.h"
+#include "verdict.h"
+#include "stdio_streams.h"
+
+namespace {
+
+// A herd file stays open until the grader ends, as its source owns it.
+class OwnedFileSource : public herdjudge::FileSource {
+ public:
+  explicit OwnedFileSource(std::FILE* file) : FileSource(file), file_(file) {}
+  ~OwnedFileSource() override { std::fclose(file_); }
+
+ private:
+  std::FILE* file_;
+};
+
+std::unique_ptr<herdjudge::ByteSource> openHerdFile(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "r");
+  if (file == nullptr) return nullptr;
+  return std::make_unique<OwnedFileSource>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  herdjudge::prepareStandardStreams();
+  // Created (or emptied) before anything else, so that every stop before a
+  // verdict leaves it empty.
+  std::FILE* resultFile = std::fopen(herdjudge::kResultFile, "w");
+  if (resultFile == nullptr) {
+    std::fprintf(stderr, "herdjudge: cannot create %s in the current directory\n",
+                 herdjudge::kResultFile);
+    return herdjudge::kExitJudgeFailure;
+  }
+  herdjudge::FileSource input(stdin);
+  herdjudge::FileSink output(stdout);
+  herdjudge::FileSink result(resultFile);
+  herdjudge::FileSink errors(stderr);
+  herdjudge::GraderIo io{input, output, result, errors, openHerdFile};
+  int status = herdjudge::runGrader(std::vector<std::string>(argv + 1, argv + argc), io);
+  std::fclose(resultFile);
+  return status;
+}

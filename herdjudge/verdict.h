@@ -1,0 +1,32 @@
+// The verdict at the end of the dialogue: the text of "result.txt", the last
+// reply to the contestant, and the exit status.
+#pragma once
+
+#include <string>
+
+#include "dialogue.h"
+
+namespace herdjudge {
+
+struct GraderState;
+
+// Exit statuses: a judged end, a format fault of the contestant, and a stop
+// on the judge's side (bad herd, result file, memory).
+inline constexpr int kExitJudged = 0;
+inline constexpr int kExitFormatFault = 1;
+inline constexpr int kExitJudgeFailure = 2;
+
+struct Verdict {
+  std::string resultText;  // "\n" is the line end of the result file
+  std::string reply;       // the last reply line, or empty for none
+  int exitStatus = kExitJudged;
+};
+
+// The score of a correct claim after `questions` questions against the
+// optimum: 10 for no more than the optimum, then 8, 5, 4 and 3 as the excess
+// grows.
+int scoreFor(int questions, int optimum);
+
+Verdict judge(const GraderState& state, const DialogueEnd& end);
+
+}  // namespace herdjudge
