@@ -52,11 +52,12 @@ if [ ! -d "$NATIVE/tests" ]; then
   exit 1
 fi
 
+# Configured on every run, so that folders added since the last run are
+# picked up.
 cross_build() {
   local dir=$1 toolchain=$2
-  [ -f "$dir/CMakeCache.txt" ] ||
-    cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain" \
-          -DHERDKIT_WERROR=ON
+  cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHERDKIT_WERROR=ON >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
 
