@@ -5,6 +5,9 @@
 // operation reports success as a bool; no error code crosses this interface.
 // The POSIX implementation lives in *_posix.cc, the Win32 one in *_win32.cc,
 // and CMake compiles one of them. This header includes no OS header.
+//
+// Every call blocks until its work is done (or its time-out passes); none is
+// safe to call for the same handle from two threads at once.
 #pragma once
 
 #include <cstddef>
@@ -22,75 +25,97 @@ inline constexpr Handle kNoHandle = -1;
 
 // ---- Pipes ----------------------------------------------------------------
 
-// Makes an anonymous pipe with the system's default buffer. Which ends a
-// child inherits is decided when the child is started, not here.
+// Makes an anonymous pipe with the system's default buffer. Neither end is
+// passed on to children by default: a child receives only the ends that are
+// named as its standard handles when it is started. On failure both ends are
+// left as kNoHandle.
 bool makePipe(Handle& readEnd, Handle& writeEnd);
 
-// Reads at most `capacity` bytes (blocking until at least one byte, the end
-// of data or an error). Returns false on failure; a pipe whose writers have
-// all gone counts as a failure (a broken pipe), as it does on Windows. A
-// true result with `bytesRead` 0 is an end of data reported as success.
+// Reads at most `capacity` bytes, blocking until at least one byte, the end
+// of data or an error comes. Returns false on failure. A pipe whose writers
+// have all gone counts as a failure (a broken pipe), so that a reader sees
+// the same on every system. A true result with `bytesRead` 0 is an end of
+// data that the handle reports as success (a file at its end, for one).
 bool readBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesRead);
 
-// Writes all `size` bytes (a size of 0 makes an empty write). Returns false
-// on failure; a pipe without readers fails rather than ending the caller.
+// Hands `size` bytes to the system in one call (a size of 0 makes an empty
+// write) and returns whether the call succeeded; a short count is not
+// examined. A write into a pipe without readers fails; it never ends the
+// calling process.
 bool writeBytes(Handle handle, const void* data, std::size_t size);
 
-// Closes a handle; kNoHandle is ignored.
+// Closes a handle; kNoHandle is ignored and a failure is not reported.
 void closeHandle(Handle handle);
 
 // ---- Processes ------------------------------------------------------------
 
-// A started child. On POSIX `process` is the pid; on Windows the process
-// and primary-thread handles.
+// A started child. On POSIX `process` is the pid and `thread` the means of
+// letting a suspended child go (or kNoHandle); on Windows the process and
+// primary-thread handles.
 struct Process {
   Handle process = kNoHandle;
   Handle thread = kNoHandle;
 };
 
-// The standard handles that a child receives.
+// The standard handles that a child receives; a member left as kNoHandle
+// gives the child the caller's own stream of that kind.
 struct StdHandles {
   Handle input = kNoHandle;
   Handle output = kNoHandle;
   Handle error = kNoHandle;
 };
 
-// Starts `commandLine` (split by the Windows command-line rules, the program
-// looked up along PATH) with exactly the given standard handles and no other
-// handle of the caller. Returns false when the program cannot be started; a
-// missing or non-executable program is known when this returns.
+// Starts `commandLine`, split into arguments by the Windows command-line
+// rules (see command_line.h), with no shell; the program is looked up along
+// PATH. The child gets exactly the given standard handles and no other
+// handle of the caller; it runs in the caller's directory and environment.
+// Returns false when the program cannot be started: a missing or
+// non-executable program is known when this returns.
 bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child);
 
-// Starts `commandLine` suspended: when this returns the program has been
-// found and loaded, but none of its code has run. The child inherits the
-// caller's standard input, output and error and nothing else.
+// Starts `commandLine` suspended: when this returns true the program has
+// been found and loaded, but none of its code has run. The child inherits
+// the caller's standard input, output and error and nothing else. Returns
+// false, with nothing left running, when the program cannot be started.
 bool startSuspended(const std::string& commandLine, Process& child);
 
-// Lets a suspended child run.
-bool resume(const Process& child);
+// Lets a child from startSuspended run. Returns false if it could not.
+bool resume(Process& child);
 
-// Raises the scheduling priority of the caller or of a child; a refusal is
-// not an error worth reporting, so nothing is returned.
+// Raise the scheduling priority of the caller or of a child. A refusal (for
+// want of rights) changes nothing and is not reported.
 void raiseOwnPriority();
 void raisePriority(const Process& child);
 
-// A millisecond tick counter that wraps modulo 2^32.
+// A millisecond tick counter from an arbitrary start, wrapping modulo 2^32.
+// It never goes backwards when the wall clock is set.
 std::uint32_t tickMilliseconds();
 
 inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
-// Waits for the child to end, at most `timeoutMs` milliseconds
-// (kWaitForever: no limit). Returns true when it ended, false on time-out.
+// Waits for the child to end, at most `timeoutMs` milliseconds (any value
+// up to 2^32 - 2), or without limit for kWaitForever. Returns true when it
+// has ended, false on time-out. The child is not released by the wait.
 bool waitForExit(const Process& child, std::uint32_t timeoutMs);
 
-// Ends the child at once with `exitCode` where the system lets one be set,
-// and releases what the system keeps of it (on POSIX it is reaped).
-void terminate(const Process& child, unsigned exitCode);
+// Ends the child at once, with `exitCode` where the system lets one be set
+// (on POSIX it is killed), and waits until it is gone, so that nothing of it
+// remains (on POSIX it is reaped). Processes that it started are left alone.
+void terminate(Process& child, unsigned exitCode);
 
-// Ends the child and every process that it started, directly or not.
-void terminateTree(const Process& child, unsigned exitCode);
+// Must be called before the start of a child whose whole tree may later be
+// ended by terminateTree: from then on the caller keeps track of every
+// process that its children start, directly or not, even of one that leaves
+// its parent or its session. Returns false if the system refuses.
+bool trackDescendants();
 
-// Closes what the caller still holds of a child.
+// Ends the child and every process that it started, directly or not, and
+// waits until all of them are gone.
+void terminateTree(Process& child, unsigned exitCode);
+
+// Closes what the caller still holds of a child. A child that has ended is
+// released for good (on POSIX it is reaped); one that still runs goes on
+// running. The child is set to empty handles.
 void release(Process& child);
 
 }  // namespace platform

@@ -1,12 +1,7 @@
-// The Win32 implementation of the process-and-pipe layer.
-//
-// A Handle holds a HANDLE as an integer. Null and INVALID_HANDLE_VALUE never
-// come back from a pipe or a process start, so kNoHandle (-1) stays free to
-// mean "closed".
-#include "process.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+// Processes on Windows: CreateProcessA with an explicit inherit list for
+// children with redirected standard handles, suspended starts, and job
+// objects for ending a whole tree.
+#include "process_win32.h"
 
 #include <algorithm>
 #include <map>
@@ -15,17 +10,17 @@
 namespace platform {
 namespace {
 
-HANDLE native(Handle handle) {
-  return handle == kNoHandle ? nullptr : reinterpret_cast<HANDLE>(handle);
-}
+// How long terminate and terminateTree wait for what they ended to be gone.
+// Ending a process is quick; the bound only keeps a caller from hanging on
+// one that the system cannot end.
+constexpr DWORD kGoneWithinMs = 10000;
 
-Handle wrap(HANDLE handle) {
-  return handle == nullptr ? kNoHandle : reinterpret_cast<Handle>(handle);
-}
+// Set by trackDescendants: every child started afterwards is put in a job of
+// its own before any of its code runs, and everything that it starts joins
+// that job.
+bool tracking = false;
 
-// Suspended children are placed in a job of their own before any of their
-// code runs, so that terminateTree can end whatever they start as well.
-// Keyed by the child's process handle.
+// The jobs of tracked children, by the child's process handle.
 std::map<Handle, HANDLE>& jobsOfChildren() {
   static std::map<Handle, HANDLE> jobs;
   return jobs;
@@ -34,13 +29,18 @@ std::map<Handle, HANDLE>& jobsOfChildren() {
 void putInOwnJob(const Process& child) {
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
   if (job == nullptr) return;
-  // Where the system refuses (a job that allows no nesting), the child is
-  // simply ended on its own.
+  // Where the system refuses (an enclosing job that allows no nesting), the
+  // child can still be ended on its own.
   if (!AssignProcessToJobObject(job, native(child.process))) {
     CloseHandle(job);
     return;
   }
   jobsOfChildren()[child.process] = job;
+}
+
+HANDLE jobOf(const Process& child) {
+  auto found = jobsOfChildren().find(child.process);
+  return found == jobsOfChildren().end() ? nullptr : found->second;
 }
 
 void forgetJob(const Process& child) {
@@ -50,8 +50,22 @@ void forgetJob(const Process& child) {
   jobsOfChildren().erase(found);
 }
 
-// The standard handles of a child, each once: an inherit list must not
-// name a handle twice, and output and error are often the same pipe.
+// Waits, within kGoneWithinMs, until no process of the job is left.
+void waitUntilJobIsEmpty(HANDLE job) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr) ||
+        accounting.ActiveProcesses == 0 || GetTickCount() - start > kGoneWithinMs) {
+      return;
+    }
+    Sleep(1);
+  }
+}
+
+// The standard handles of a child, each once: an inherit list must not name
+// a handle twice, and output and error are often the same pipe end.
 std::vector<HANDLE> distinctHandles(const StdHandles& handles) {
   std::vector<HANDLE> list;
   for (Handle handle : {handles.input, handles.output, handles.error}) {
@@ -61,7 +75,8 @@ std::vector<HANDLE> distinctHandles(const StdHandles& handles) {
   return list;
 }
 
-// An attribute list that limits what a child inherits to `inherited`.
+// A process attribute list that lets a child inherit the listed handles
+// and no other.
 class InheritList {
  public:
   explicit InheritList(std::vector<HANDLE> inherited) : handles_(std::move(inherited)) {
@@ -70,12 +85,12 @@ class InheritList {
     storage_.resize(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
     if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    list_ = list;
-    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
-      DeleteProcThreadAttributeList(list_);
-      list_ = nullptr;
+      DeleteProcThreadAttributeList(list);
+      return;
     }
+    list_ = list;
   }
   ~InheritList() {
     if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
@@ -86,106 +101,72 @@ class InheritList {
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
  private:
-  std::vector<HANDLE> handles_;  // must outlive the list, which points into it
+  std::vector<HANDLE> handles_;  // the list points into this
   std::vector<char> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-void takeStarted(const PROCESS_INFORMATION& info, Process& child) {
+// CreateProcessA with no application name (the program is the command
+// line's first token, looked up the system's usual way), default security,
+// the caller's environment and directory. A tracked child is started
+// suspended and put in its job before it runs; it is resumed here unless
+// the caller asked for a suspended start.
+bool create(const std::string& commandLine, BOOL inheritHandles, DWORD flags,
+            STARTUPINFOA& startup, bool leaveSuspended, Process& child) {
+  bool track = tracking;
+  if (track) flags |= CREATE_SUSPENDED;
+  // CreateProcessA may write into the command line, so it gets a copy.
+  std::string mutableLine = commandLine;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, inheritHandles, flags,
+                      nullptr, nullptr, &startup, &info)) {
+    return false;
+  }
   child.process = wrap(info.hProcess);
   child.thread = wrap(info.hThread);
+  if (track) putInOwnJob(child);
+  if (track && !leaveSuspended) ResumeThread(info.hThread);
+  return true;
+}
+
+void closeChild(Process& child) {
+  forgetJob(child);
+  closeHandle(child.thread);
+  closeHandle(child.process);
+  child = Process{};
 }
 
 }  // namespace
 
-bool makePipe(Handle& readEnd, Handle& writeEnd) {
-  // Both ends are inheritable; startProcess names the ones that a child
-  // really receives.
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = nullptr;
-  attributes.bInheritHandle = TRUE;
-  HANDLE readSide = nullptr;
-  HANDLE writeSide = nullptr;
-  if (!CreatePipe(&readSide, &writeSide, &attributes, 0)) return false;
-  readEnd = wrap(readSide);
-  writeEnd = wrap(writeSide);
-  return true;
-}
-
-bool readBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesRead) {
-  DWORD count = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
-  DWORD got = 0;
-  bytesRead = 0;
-  // A pipe whose writers have all gone fails here (a broken pipe).
-  if (!ReadFile(native(handle), buffer, count, &got, nullptr)) return false;
-  bytesRead = got;
-  return true;
-}
-
-bool writeBytes(Handle handle, const void* data, std::size_t size) {
-  // A blocking pipe takes the whole buffer in one call; the loop only
-  // matters for a handle that reports a partial write.
-  const char* next = static_cast<const char*>(data);
-  do {
-    DWORD count = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    DWORD written = 0;
-    if (!WriteFile(native(handle), next, count, &written, nullptr)) return false;
-    if (written == 0 && count != 0) return false;
-    next += written;
-    size -= written;
-  } while (size > 0);
-  return true;
-}
-
-void closeHandle(Handle handle) {
-  if (handle != kNoHandle) CloseHandle(native(handle));
-}
-
 bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child) {
   std::vector<HANDLE> inherited = distinctHandles(handles);
+  // A handle in the list must itself be inheritable; the list, not this
+  // flag, keeps it from other children.
   for (HANDLE h : inherited) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   InheritList inheritList(inherited);
-  if (!inherited.empty() && inheritList.get() == nullptr) return false;
+  bool listed = !inherited.empty();
+  if (listed && inheritList.get() == nullptr) return false;
 
   STARTUPINFOEXA startup{};
-  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = native(handles.input);
   startup.StartupInfo.hStdOutput = native(handles.output);
   startup.StartupInfo.hStdError = native(handles.error);
   startup.lpAttributeList = inheritList.get();
-
-  // CreateProcessA may write into the command line, so it gets a copy.
-  std::string mutableLine = commandLine;
-  PROCESS_INFORMATION info{};
-  BOOL inherit = inherited.empty() ? FALSE : TRUE;
-  DWORD flags = inherited.empty() ? 0 : EXTENDED_STARTUPINFO_PRESENT;
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, inherit, flags, nullptr,
-                      nullptr, &startup.StartupInfo, &info)) {
-    return false;
-  }
-  takeStarted(info, child);
-  return true;
+  return create(commandLine, listed ? TRUE : FALSE, listed ? EXTENDED_STARTUPINFO_PRESENT : 0,
+                startup.StartupInfo, false, child);
 }
 
 bool startSuspended(const std::string& commandLine, Process& child) {
-  // No handle is inherited; a console child shares the caller's console and
-  // with it the standard streams.
+  // No handle is inherited and no standard handle is named: a console
+  // child shares the caller's console, and with it the standard streams.
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  std::string mutableLine = commandLine;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &info)) {
-    return false;
-  }
-  takeStarted(info, child);
-  putInOwnJob(child);
-  return true;
+  return create(commandLine, FALSE, CREATE_SUSPENDED, startup, true, child);
 }
 
-bool resume(const Process& child) {
+bool resume(Process& child) {
   return ResumeThread(native(child.thread)) != static_cast<DWORD>(-1);
 }
 
@@ -202,29 +183,39 @@ std::uint32_t tickMilliseconds() {
 }
 
 bool waitForExit(const Process& child, std::uint32_t timeoutMs) {
-  // The primary thread is what is waited for where it is known: the run of
-  // a program is over when its main thread ends.
+  if (child.process == kNoHandle) return true;
+  // A run is over when the program's primary thread ends, so that thread is
+  // what is waited for when it is known. Anything but a time-out counts as
+  // an end.
   Handle waited = child.thread != kNoHandle ? child.thread : child.process;
   return WaitForSingleObject(native(waited), timeoutMs) != WAIT_TIMEOUT;
 }
 
-void terminate(const Process& child, unsigned exitCode) {
+void terminate(Process& child, unsigned exitCode) {
+  if (child.process == kNoHandle) return;
   TerminateProcess(native(child.process), exitCode);
+  WaitForSingleObject(native(child.process), kGoneWithinMs);
+  closeChild(child);
 }
 
-void terminateTree(const Process& child, unsigned exitCode) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found != jobsOfChildren().end()) TerminateJobObject(found->second, exitCode);
-  // Also covers a child that could not be put in a job.
+bool trackDescendants() {
+  tracking = true;
+  return true;
+}
+
+void terminateTree(Process& child, unsigned exitCode) {
+  if (child.process == kNoHandle) return;
+  HANDLE job = jobOf(child);
+  if (job != nullptr) TerminateJobObject(job, exitCode);
+  // Also ends a child that could not be put in a job.
   TerminateProcess(native(child.process), exitCode);
+  WaitForSingleObject(native(child.process), kGoneWithinMs);
+  if (job != nullptr) waitUntilJobIsEmpty(job);
+  closeChild(child);
 }
 
 void release(Process& child) {
-  forgetJob(child);
-  closeHandle(child.thread);
-  closeHandle(child.process);
-  child.thread = kNoHandle;
-  child.process = kNoHandle;
+  closeChild(child);
 }
 
 }  // namespace platform

@@ -77,11 +77,14 @@ export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 stop_wineserver() { "$WINESERVER" -k 2>/dev/null || true; }
 trap stop_wineserver EXIT
 
+# The persistent server comes first: every wine process of the run, the
+# prefix's own set-up included, then uses it. One left by an earlier run
+# that was cut short is used as it is.
+"$WINESERVER" -p 2>/dev/null || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== making the wine prefix"
   "$WINE64" wineboot -i >/dev/null 2>&1
 fi
-"$WINESERVER" -p
 "$WINE64" cmd /c exit 0 >/dev/null 2>&1 || true  # brings up the prefix's services once
 
 echo "== end-to-end scenarios under wine64"

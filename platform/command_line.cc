@@ -1,0 +1,77 @@
+#include "command_line.h"
+
+#include <cstddef>
+
+namespace platform {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads the program name from `pos` on; quotes toggle, nothing is escaped.
+std::string readProgramName(const std::string& line, std::size_t& pos) {
+  std::string name;
+  bool quoted = false;
+  for (; pos < line.size(); ++pos) {
+    char c = line[pos];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && isBlank(c)) {
+      break;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+// Reads one argument from `pos` on, with the backslash-and-quote rules.
+std::string readArgument(const std::string& line, std::size_t& pos) {
+  std::string arg;
+  bool quoted = false;
+  while (pos < line.size()) {
+    std::size_t backslashes = 0;
+    while (pos < line.size() && line[pos] == '\\') {
+      ++backslashes;
+      ++pos;
+    }
+    if (pos < line.size() && line[pos] == '"') {
+      arg.append(backslashes / 2, '\\');
+      if (backslashes % 2 == 1) {
+        arg += '"';
+      } else if (quoted && pos + 1 < line.size() && line[pos + 1] == '"') {
+        arg += '"';
+        ++pos;
+      } else {
+        quoted = !quoted;
+      }
+      ++pos;
+      continue;
+    }
+    arg.append(backslashes, '\\');
+    if (pos >= line.size() || (!quoted && isBlank(line[pos]))) break;
+    arg += line[pos++];
+  }
+  return arg;
+}
+
+void skipBlanks(const std::string& line, std::size_t& pos) {
+  while (pos < line.size() && isBlank(line[pos])) ++pos;
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> args;
+  std::size_t pos = 0;
+  skipBlanks(commandLine, pos);
+  if (pos >= commandLine.size()) return args;
+  args.push_back(readProgramName(commandLine, pos));
+  for (;;) {
+    skipBlanks(commandLine, pos);
+    if (pos >= commandLine.size()) break;
+    args.push_back(readArgument(commandLine, pos));
+  }
+  return args;
+}
+
+}  // namespace platform

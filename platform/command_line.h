@@ -1,0 +1,31 @@
+// Splitting a command line into arguments by the rules that Windows
+// programs built with the Microsoft C runtime apply to their own command
+// line, so that a command line means the same on every system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Splits `commandLine` into the program name and its arguments.
+//
+// The program name (the first token) runs up to the first blank or tab
+// outside double quotes; a double quote there only switches quoting on or
+// off, and backslashes are plain characters.
+//
+// Every later argument is separated from the next by blanks and tabs
+// outside double quotes, and:
+//   - 2n backslashes before a double quote give n backslashes, and the
+//     quote switches quoting on or off;
+//   - 2n+1 backslashes before a double quote give n backslashes and a
+//     literal double quote;
+//   - backslashes before any other character are plain characters;
+//   - inside quotes, two double quotes in a row give one literal double
+//     quote, and quoting stays on.
+//
+// Blanks and tabs before the program name are skipped. An empty or blank
+// command line gives no arguments at all.
+std::vector<std::string> splitCommandLine(const std::string& commandLine);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SplitCase {
+  std::string line;
+  std::vector<std::string> args;
+};
+
+// Test names keep the case's index; the failure message shows the line.
+void PrintTo(const SplitCase&, std::ostream*) {}
+
+
+class SplitCommandLineTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLineTest, GivesTheArguments) {
+  EXPECT_EQ(platform::splitCommandLine(GetParam().line), GetParam().args) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SplitCommandLineTest,
+    testing::Values(
+        SplitCase{"", {}}, SplitCase{" \t ", {}}, SplitCase{"prog", {"prog"}},
+        SplitCase{"  prog  a\tb  ", {"prog", "a", "b"}},
+        // Double quotes group blanks and vanish.
+        SplitCase{R"(p "a b c" d e)", {"p", "a b c", "d", "e"}},
+        SplitCase{R"(p d"e f"g h)", {"p", "de fg", "h"}},
+        SplitCase{R"(p "" x)", {"p", "", "x"}},
+        SplitCase{R"(p "open ended)", {"p", "open ended"}},
+        // Backslashes count only before a double quote.
+        SplitCase{R"(p a\\\b)", {"p", R"(a\\\b)"}},
+        SplitCase{R"(p "ab\"c" "\\" d)", {"p", R"(ab"c)", R"(\)", "d"}},
+        SplitCase{R"(p a\\\"b c d)", {"p", R"(a\"b)", "c", "d"}},
+        SplitCase{R"(p a\\\\"b c" d e)", {"p", R"(a\\b c)", "d", "e"}},
+        SplitCase{R"(p tail\)", {"p", R"(tail\)"}},
+        // Two quotes inside quotes give one and keep quoting on.
+        SplitCase{R"(p a"b"" c d)", {"p", R"(ab" c d)"}},
+        // The program name: quotes group, backslashes are plain.
+        SplitCase{R"("dir with blank\" x)", {R"(dir with blank\)", "x"}},
+        SplitCase{R"(pro"g name" x)", {"prog name", "x"}},
+        SplitCase{R"("" x)", {"", "x"}},
+        // How a relay command line is written to a runner.
+        SplitCase{R"(relay "./contestant --fast" herdjudge)",
+                  {"relay", "./contestant --fast", "herdjudge"}}));
+
+}  // namespace

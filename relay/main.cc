@@ -1,0 +1,3 @@
+#include "relay.h"
+
+int main(int argc, char** argv) { return relay::relayMain(argc, argv); }

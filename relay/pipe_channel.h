@@ -1,0 +1,56 @@
+// One anonymous pipe of the relay: a read end and a write end, each of
+// which can be closed on its own, with blocking line reading and writing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "process.h"
+
+namespace relay {
+
+class PipeChannel {
+ public:
+  // Thrown when the system cannot make the pipe.
+  struct CreateError : std::runtime_error {
+    CreateError() : std::runtime_error("a pipe cannot be made") {}
+  };
+
+  // Makes the pipe with the system's default buffer.
+  PipeChannel();
+  // Takes over two ends that are already open; either may be kNoHandle.
+  PipeChannel(platform::Handle readEnd, platform::Handle writeEnd);
+  // Closes the read end, then the write end, whichever is still open.
+  ~PipeChannel();
+
+  PipeChannel(const PipeChannel&) = delete;
+  PipeChannel& operator=(const PipeChannel&) = delete;
+
+  // The current ends; kNoHandle once closed.
+  platform::Handle readHandle() const { return readEnd_; }
+  platform::Handle writeHandle() const { return writeEnd_; }
+
+  // Close an end if it is open; a second call does nothing.
+  void closeRead();
+  void closeWrite();
+
+  // Reads one line up to `delimiter`, one byte per read so that nothing
+  // after the line is taken from the pipe. The delimiter is not stored. With
+  // the delimiter LF every CR byte is dropped, wherever it stands. Returns
+  // true for a line; for an end of data reported as a zero-byte read, true
+  // only if something was gathered. Returns false when a read fails (a
+  // broken pipe among others) or memory for the line runs out; `line` then
+  // holds no line.
+  bool readLine(std::string& line, char delimiter);
+
+  // Writes the whole text in one call; true if the call succeeded.
+  bool write(const std::string& text);
+
+ private:
+  bool gatherLine(std::string& line, char delimiter);
+
+  platform::Handle readEnd_ = platform::kNoHandle;
+  platform::Handle writeEnd_ = platform::kNoHandle;
+};
+
+}  // namespace relay

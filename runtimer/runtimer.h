@@ -1,0 +1,23 @@
+// runtimer: runs one command line under a limit in milliseconds and
+// reports its time or "Time limit".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace runtimer {
+
+// Reads a limit as the "%d" conversion reads a string: leading white space
+// (blank, tab, line feed, vertical tab, form feed, carriage return) is
+// skipped, an optional sign follows, then decimal digits up to the first
+// other character; what follows them is ignored. Digits beyond the range
+// wrap modulo 2^32. Empty when no digit can be read.
+std::optional<std::int32_t> readLimit(const std::string& text);
+
+// The whole program: returns the exit status (0 when the child ended within
+// the limit and its time was reported, 1 otherwise). Writes exactly one
+// line on standard output, and only once the outcome is known.
+int runTimerMain(int argc, char** argv);
+
+}  // namespace runtimer

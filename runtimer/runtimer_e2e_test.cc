@@ -1,0 +1,130 @@
+// End-to-end scenarios: the runner times helper programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string helper(const std::string& name, const std::string& args = "") {
+  return "\"" + helperPath(name) + "\"" + (args.empty() ? "" : " " + args);
+}
+
+RunResult runTimer(const std::vector<std::string>& args, const TempDir* dir = nullptr) {
+  std::vector<std::string> argv = targetCommand("runtimer");
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunOptions options;
+  if (dir) options.workDir = dir->path();
+  return run(argv, options);
+}
+
+// Whether `out` is a number without sign or leading zero followed by
+// `rest`, and nothing else.
+bool isNumberThen(const std::string& out, const std::string& rest) {
+  std::size_t digits = 0;
+  while (digits < out.size() && out[digits] >= '0' && out[digits] <= '9') ++digits;
+  if (digits == 0 || (out[0] == '0' && digits > 1)) return false;
+  return out.substr(digits) == rest;
+}
+
+// "N milliseconds" with the target's line end, and nothing else.
+bool isTimeReport(const std::string& out) {
+  return isNumberThen(out, " milliseconds" + lineEnd());
+}
+
+TEST(RuntimerTest, RefusalsComeBeforeAnythingStarts) {
+  TempDir dir;
+  writeFile(dir / "plain", "not a program\n");
+  std::string marker = (dir / "ran").string();
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  for (const Refusal& c : std::vector<Refusal>{
+           {{}, "Not enough parameters\n"},
+           {{helper("creates_file", "\"" + marker + "\"")}, "Not enough parameters\n"},
+           {{helper("creates_file", "\"" + marker + "\""), "abc"}, "Error getting time\n"},
+           {{helper("no_such_program"), "abc"}, "Error getting time\n"},
+           {{helper("creates_file", "\"" + marker + "\""), ""}, "Error getting time\n"},
+           {{helper("creates_file", "\"" + marker + "\""), "   "}, "Error getting time\n"},
+           {{helper("creates_file", "\"" + marker + "\""), "+"}, "Error getting time\n"},
+           {{helper("no_such_program"), "1000"}, "Error creating process\n"},
+           {{"\"" + (dir / "plain").string() + "\"", "1000"}, "Error creating process\n"}}) {
+    RunResult r = runTimer(c.args);
+    EXPECT_EQ(r.out, withLineEnds(c.out)) << c.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+}
+
+TEST(RuntimerTest, ChildThatEndsInTimeIsTimedWhateverItsEnd) {
+  for (const char* child : {"exits_at_once", "exits_with_code", "crashes"}) {
+    RunResult r = runTimer({helper(child), "60000"});
+    EXPECT_TRUE(isTimeReport(r.out)) << child << ": " << r.out;
+    EXPECT_EQ(r.exitCode, 0) << child;
+  }
+}
+
+TEST(RuntimerTest, LimitArgumentsThatReadAsNumbers) {
+  // -1 waits without limit; the others are far beyond what the child needs.
+  for (const char* limit : {" 60000", "+60000", "60000ms", "-1", "4294967295999"}) {
+    RunResult r = runTimer({helper("exits_at_once"), limit, "ignored"});
+    EXPECT_TRUE(isTimeReport(r.out)) << '"' << limit << "\": " << r.out;
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+TEST(RuntimerTest, ChildPastTheLimitGivesTimeLimit) {
+  for (const char* limit : {"0", "200"}) {
+    RunResult r = runTimer({helper("sleeps_long"), limit});
+    EXPECT_EQ(r.out, withLineEnds("Time limit\n")) << limit;
+    EXPECT_EQ(r.exitCode, 1);
+  }
+}
+
+TEST(RuntimerTest, ChildSharesTheStandardStreams) {
+  TempDir dir;
+  RunResult r = runTimer({helper("writes_to_stderr"), "60000"}, &dir);
+  EXPECT_EQ(r.err, "on stderr\n");
+  EXPECT_TRUE(isTimeReport(r.out)) << r.out;
+}
+
+// ---- Scenarios that need POSIX helpers or POSIX process inspection ----
+
+TEST(PosixRuntimerTest, ChildSeesOnlyItsThreeStandardDescriptors) {
+  RunResult r = runTimer({helper("lists_descriptors"), "60000"});
+  ASSERT_EQ(r.out.substr(0, 6), "0 1 2\n") << r.out;
+  EXPECT_TRUE(isTimeReport(r.out.substr(6))) << r.out;
+}
+
+// Processes whose current directory is `dir`: those that a run there left.
+std::vector<std::string> processesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> found;
+  auto wanted = std::filesystem::canonical(dir);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
+TEST(PosixRuntimerTest, TimeLimitEndsTheWholeTree) {
+  // The limit leaves the grandchild ample time to start; the check that it
+  // did keeps the test from passing without one.
+  for (const char* args : {"", "session"}) {
+    TempDir dir;
+    RunResult r = runTimer({helper("starts_grandchild", args), "1500"}, &dir);
+    EXPECT_EQ(r.out, "Time limit\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "grandchild.started")) << args;
+    EXPECT_EQ(processesIn(dir.path()), std::vector<std::string>{}) << args;
+  }
+}
+
+}  // namespace

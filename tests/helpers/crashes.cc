@@ -1,0 +1,4 @@
+// Ends at once by a crash.
+#include <cstdlib>
+
+int main() { std::abort(); }

@@ -1,0 +1,2 @@
+// Ends at once without writing anything.
+int main() {}
