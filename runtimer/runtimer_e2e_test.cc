@@ -91,7 +91,7 @@ TEST(RuntimerTest, ChildPastTheLimitGivesTimeLimit) {
 TEST(RuntimerTest, ChildSharesTheStandardStreams) {
   TempDir dir;
   RunResult r = runTimer({helper("writes_to_stderr"), "60000"}, &dir);
-  EXPECT_EQ(r.err, "on stderr\n");
+  EXPECT_EQ(r.err, withLineEnds("on stderr\n"));
   EXPECT_TRUE(isTimeReport(r.out)) << r.out;
 }
 
