@@ -121,7 +121,7 @@ TEST(RelayTest, RunsOnWithoutATranscriptThatCannotBeOpened) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "logfile.log"));
 }
 
-TEST(RelayTest, ProgramsNamedByWindowsPaths) {
+TEST(WindowsRelayTest, ProgramsNamedByDrivePaths) {
   // Judges on Windows name programs by drive paths with backslashes. Under
   // wine the drive Z: is the root of the Unix file tree.
   if (lineEnd() != "\r\n") GTEST_SKIP() << "only for the Windows programs";
