@@ -83,7 +83,8 @@ trap stop_wineserver EXIT
 "$WINESERVER" -p 2>/dev/null || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== making the wine prefix"
-  "$WINE64" wineboot -i >/dev/null 2>&1
+  "$WINE64" wineboot -i >/dev/null 2>&1 ||
+    { echo "test-windows: wineboot could not make the prefix $WINEPREFIX" >&2; exit 1; }
 fi
 "$WINE64" cmd /c exit 0 >/dev/null 2>&1 || true  # brings up the prefix's services once
 
