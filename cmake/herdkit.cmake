@@ -14,7 +14,13 @@ function(herdkit_unit_test name)
     HERDKIT_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     HERDKIT_HELPER_DIR="${HERDKIT_HELPER_DIR}"
     HERDKIT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Executables of end-to-end scenarios (named *_e2e_test) carry the label
+  # e2e, by which the Windows tests pick them.
+  set(labels unit)
+  if(name MATCHES "_e2e_test$")
+    set(labels e2e)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${labels})
 endfunction()
 
 # herdkit_helper_program(NAME SOURCES...)

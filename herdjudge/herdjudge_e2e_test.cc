@@ -52,6 +52,9 @@ TEST(HerdjudgeEndToEnd, JudgedAndFaultyRuns) {
       {"malformed question", {}, "Q 1 X\nQ 1 x\n", "0\n",
        "Wrong: unexpected input format: Q 1 x\n", 1},
       {"malformed claim", {}, "C 1 \n", "", "Wrong: unexpected input format: C 1 ", 1},
+      // Byte 26 ends a text stream on Windows; the grader reads bytes.
+      {"byte 26 is a line", {}, "Q 1 X\n\x1a\nC 3\n", "0\n",
+       "Wrong: unexpected input format: \x1a\n", 1},
       {"verbose", {"-v", "herd.in"}, "Q 1 X\nQ 2 X\nC 3",
        "poss = 0,15\nfcnt = 2; tcnt = 2\nfquestions = 1; tquestions = 1\n0\n"
        "poss = 0,12\nfcnt = 1; tcnt = 1\nfquestions = 0; tquestions = 0\n1\n"

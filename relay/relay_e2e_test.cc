@@ -121,6 +121,21 @@ TEST(RelayTest, RunsOnWithoutATranscriptThatCannotBeOpened) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "logfile.log"));
 }
 
+TEST(WindowsRelayTest, ProgramsNamedByDrivePaths) {
+  // Judges on Windows name programs by drive paths with backslashes. Under
+  // wine the drive Z: is the root of the Unix file tree.
+  if (lineEnd() != "\r\n") GTEST_SKIP() << "only for the Windows programs";
+  auto windowsForm = [](const std::string& name) {
+    std::string path = "Z:" + helperPath(name);
+    for (char& c : path) if (c == '/') c = '\\';
+    return "\"" + path + "\"";
+  };
+  TempDir dir;
+  RunResult r = runRelay(dir, {windowsForm("says_hello"), windowsForm("answers_world")});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(transcript(dir), withLineEnds("1: hello\n2: world\n1 terminated\n"));
+}
+
 // ---- Scenarios that need POSIX helpers or POSIX process inspection ----
 
 TEST(PosixRelayTest, ChildSeesOnlyItsThreeStandardDescriptors) {

@@ -88,10 +88,22 @@ TEST(RuntimerTest, ChildPastTheLimitGivesTimeLimit) {
   }
 }
 
+TEST(RuntimerTest, TimeLimitEndsAGrandchildToo) {
+  // The grandchild holds the runner's standard output open for as long as it
+  // lives, so a grandchild left running would keep the run from ending
+  // before its deadline. The limit leaves it ample time to start.
+  TempDir dir;
+  RunResult r = runTimer({helper("starts_grandchild"), "5000"}, &dir);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, withLineEnds("Time limit\n"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "grandchild.started"));
+}
+
 TEST(RuntimerTest, ChildSharesTheStandardStreams) {
   TempDir dir;
   RunResult r = runTimer({helper("writes_to_stderr"), "60000"}, &dir);
-  EXPECT_EQ(r.err, "on stderr\n");
+  EXPECT_EQ(r.err, withLineEnds("on stderr\n"));
   EXPECT_TRUE(isTimeReport(r.out)) << r.out;
 }
 
