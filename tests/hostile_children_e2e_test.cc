@@ -26,10 +26,10 @@ struct HostileCase {
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 // A helper's command line; a file argument "script" names the turns file.
-std::string helperLine(const std::string& spec, const TempDir& dir) {
-  std::size_t blank = spec.find(' ');
-  std::string line = "\"" + helperPath(spec.substr(0, blank)) + "\"";
-  if (blank != std::string::npos) line += " \"" + (dir / spec.substr(blank + 1)).string() + "\"";
+std::string helperLine(const std::string& helperAndArgument, const TempDir& dir) {
+  std::size_t blank = helperAndArgument.find(' ');
+  std::string line = "\"" + helperPath(helperAndArgument.substr(0, blank)) + "\"";
+  if (blank != std::string::npos) line += " \"" + (dir / helperAndArgument.substr(blank + 1)).string() + "\"";
   return line;
 }
 
