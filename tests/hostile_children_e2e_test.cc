@@ -25,11 +25,13 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-// A helper's command line; a file argument "script" names the turns file.
-std::string helperLine(const std::string& helperAndArgument, const TempDir& dir) {
-  std::size_t blank = helperAndArgument.find(' ');
-  std::string line = "\"" + helperPath(helperAndArgument.substr(0, blank)) + "\"";
-  if (blank != std::string::npos) line += " \"" + (dir / helperAndArgument.substr(blank + 1)).string() + "\"";
+// The command line of a helper named alone, or followed by a blank and the
+// name of a file in `dir` that it gets as its argument.
+std::string helperLine(const std::string& helperAndFile, const TempDir& dir) {
+  std::size_t blank = helperAndFile.find(' ');
+  std::string line = "\"" + helperPath(helperAndFile.substr(0, blank)) + "\"";
+  if (blank != std::string::npos)
+    line += " \"" + (dir / helperAndFile.substr(blank + 1)).string() + "\"";
   return line;
 }
 
