@@ -144,18 +144,6 @@ TEST(PosixRelayTest, ChildSeesOnlyItsThreeStandardDescriptors) {
   EXPECT_EQ(transcript(dir), withLineEnds("1: 0 1 2\n2: 0 1 2\n1 terminated\n"));
 }
 
-// Processes whose current directory is `dir`: those that a run there left.
-std::vector<std::string> processesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  auto wanted = std::filesystem::canonical(dir);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
 TEST(PosixRelayTest, EndsAChildThatStillWaits) {
   TempDir dir;
   RunResult r = runRelay(dir, {helper("says_hello"), helper("answers_world")});

@@ -115,18 +115,6 @@ TEST(PosixRuntimerTest, ChildSeesOnlyItsThreeStandardDescriptors) {
   EXPECT_TRUE(isTimeReport(r.out.substr(6))) << r.out;
 }
 
-// Processes whose current directory is `dir`: those that a run there left.
-std::vector<std::string> processesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  auto wanted = std::filesystem::canonical(dir);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
 TEST(PosixRuntimerTest, TimeLimitEndsTheWholeTree) {
   // The limit leaves the grandchild ample time to start; the check that it
   // did keeps the test from passing without one.

@@ -107,18 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GraderUnderRelayTest,
                                          Script{"MalformedLine", "Q 1 X\nhello\n"}),
                          [](const auto& info) { return info.param.name; });
 
-// Processes whose current directory is `dir`: those that a run there left.
-std::vector<std::string> processesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  auto wanted = std::filesystem::canonical(dir);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
 class PosixTimedRelayTest : public testing::TestWithParam<std::string> {};
 
 // A contestant that computes forever under the relay: at the limit the

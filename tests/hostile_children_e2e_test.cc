@@ -53,18 +53,6 @@ const std::vector<HostileCase> kCases = {
 
 void writeTurns(const TempDir& dir) { writeFile(dir / "three-turns", "one\ntwo\nthree\n"); }
 
-// Processes whose current directory is `dir`, zombies included.
-std::vector<std::string> processesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  auto wanted = std::filesystem::canonical(dir);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
 class HostileChildTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileChildTest, RelayEndsTheRunAndKeepsItsEntries) {

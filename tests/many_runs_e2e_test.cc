@@ -24,17 +24,6 @@ int runCount() {
   return n > 0 ? n : 100;
 }
 
-std::vector<std::string> processesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  auto wanted = std::filesystem::canonical(dir);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code error;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
 std::set<std::string> namesIn(const std::filesystem::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))

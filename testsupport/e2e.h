@@ -65,6 +65,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The processes (by pid) whose current directory is `dir`: what a run
+// started there has left behind. Linux only (it reads /proc).
+std::vector<std::string> processesIn(const std::filesystem::path& dir);
+
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& content);
 

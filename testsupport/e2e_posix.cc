@@ -151,6 +151,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<std::string> processesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> found;
+  auto wanted = std::filesystem::canonical(dir);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+    if (!error && cwd == wanted) found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);
   std::ostringstream content;
