@@ -47,10 +47,13 @@ bool writeBytes(Handle handle, const void* data, std::size_t size);
 // Copies up to `capacity` of the bytes waiting in a pipe into `buffer`
 // without taking them: a later read still gets them. Blocks until at least
 // one byte is waiting or the writers have all gone (then true with
-// `bytesCopied` 0). Returns false where the system offers no such look, or
-// not for this handle; the caller then reads one byte at a time. It lets a
-// reader find a line's end and take exactly the line, leaving what follows
-// in the pipe, with a few calls instead of one per byte.
+// `bytesCopied` 0). On Windows the look does not wait, so there true with
+// `bytesCopied` 0 may also mean that nothing has come yet; either way the
+// caller's next blocking read tells which. Returns false where the system
+// offers no such look, or not for this handle; the caller then reads one
+// byte at a time. It lets a reader find a line's end and take exactly the
+// line, leaving what follows in the pipe, with a few calls instead of one
+// per byte.
 bool peekBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied);
 
 // Closes a handle; kNoHandle is ignored and a failure is not reported.

@@ -70,8 +70,9 @@ bool PipeChannel::gatherLine(std::string& line, char delimiter) {
         if (ends) return true;
         continue;
       }
-      // Nothing waiting and the writers gone, or no way to look: the read
-      // below tells which end this is.
+      // Nothing waiting (the writers gone, or where the look cannot wait,
+      // nothing come yet), or no way to look: the blocking read below
+      // waits for the next byte or tells which end this is.
     }
     char byte = 0;
     std::size_t count = 0;

@@ -36,10 +36,8 @@ std::string helperLine(const std::string& helperAndFile, const TempDir& dir) {
 }
 
 const std::vector<HostileCase> kCases = {
-    // 8 MB without a line feed, then the end: no line, so no entry. Left
-    // out of the Windows run (the Posix prefix): a relay that reads one
-    // byte per call, as there, takes minutes over it under wine.
-    {"PosixFloodsWithoutLineFeed", "floods_without_line_feed", "answers_world", "1 terminated\n"},
+    // 8 MB without a line feed, then the end: no line, so no entry.
+    {"FloodsWithoutLineFeed", "floods_without_line_feed", "answers_world", "1 terminated\n"},
     // Child 2 writes without end and never reads: it gets one line per turn.
     {"WritesOutOfTurnWithoutEnd", "plays_script three-turns", "writes_without_end",
      "1: one\n2: spam\n1: two\n2: spam\n1: three\n2: spam\n1 terminated\n"},
