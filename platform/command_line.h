@@ -28,4 +28,10 @@ namespace platform {
 // command line gives no arguments at all.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
+// Quotes one argument, where it needs quotes, so that splitCommandLine
+// gives it back unchanged: a quote gets a backslash of its own, and the
+// backslashes before a quote (or before the closing quote) are doubled.
+// An argument without blanks, tabs or quotes stays as it is.
+std::string quoteArgument(const std::string& argument);
+
 }  // namespace platform

@@ -50,3 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"relay", "./contestant --fast", "herdjudge"}}));
 
 }  // namespace
+
+TEST(QuoteArgument, QuotingSurvivesSplitting) {
+  const std::vector<std::string> arguments = {
+      "plain", "two words", "", "say \"hi\"", "ends\\", "path\\with\\backslashes", "tail \\\\\"", "\t"};
+  std::string line;
+  for (const auto& argument : arguments) line += (line.empty() ? "" : " ") + platform::quoteArgument(argument);
+  EXPECT_EQ(platform::splitCommandLine(line), arguments) << line;
+  EXPECT_EQ(platform::quoteArgument("plain"), "plain");
+  EXPECT_EQ(platform::quoteArgument("a b"), "\"a b\"");
+  EXPECT_EQ(platform::splitCommandLine("  prog   \"a b\"c  d "), (std::vector<std::string>{"prog", "a bc", "d"}));
+}

@@ -7,29 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e.h"
 
 using namespace testsupport;
 
 namespace {
-
-// Quotes one argument so that the Windows command-line rules give it back
-// unchanged: quotes are escaped, and backslashes before a quote doubled.
-std::string commandArg(const std::string& arg) {
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
-}
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines(const std::string& text) {
@@ -82,8 +65,8 @@ TEST_P(GraderUnderRelayTest, GivesTheVerdictOfARunAlone) {
   RunResult byItself = run(targetCommand("herdjudge"), direct);
 
   std::vector<std::string> argv = targetCommand("relay");
-  argv.push_back(commandArg(helperPath("plays_script")) + " script.txt");
-  argv.push_back(commandArg(targetPath("herdjudge")));
+  argv.push_back(platform::quoteArgument(helperPath("plays_script")) + " script.txt");
+  argv.push_back(platform::quoteArgument(targetPath("herdjudge")));
   RunResult r = run(argv, inDir(relayed));
 
   EXPECT_EQ(r.exitCode, 0);
@@ -116,8 +99,10 @@ TEST_P(PosixTimedRelayTest, LoopingContestantLeavesNothingBehind) {
   if (!std::filesystem::exists(second)) GTEST_SKIP() << GetParam() << " is not built";
   TempDir dir;
   writeFile(dir / "guess.in", kHerd);
-  std::string relayLine = commandArg(targetPath("relay")) + " " +
-                          commandArg(commandArg(helperPath("loops_forever"))) + " " + commandArg(second);
+  using platform::quoteArgument;
+  std::string relayLine = quoteArgument(targetPath("relay")) + " " +
+                          quoteArgument(quoteArgument(helperPath("loops_forever"))) + " " +
+                          quoteArgument(second);
   std::vector<std::string> argv = targetCommand("runtimer");
   argv.push_back(relayLine);
   argv.push_back("1000");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "command_line.h"
 #include "judging.h"
 #include "report.h"
 #include "run_command.h"
@@ -106,7 +107,7 @@ std::vector<fs::path> collectHerds(const std::vector<std::string>& arguments) {
 // The contestant runs in another folder, so a relative program path is
 // made absolute here, and a program that cannot start is refused now.
 std::string anchorContestant(const std::string& commandLine) {
-  std::vector<std::string> words = splitCommandLine(commandLine);
+  std::vector<std::string> words = platform::splitCommandLine(commandLine);
   if (words.empty()) throw UsageError("the contestant's command line is empty");
   if (words[0].find('/') != std::string::npos) {
     const fs::path program = fs::absolute(words[0]);
@@ -114,7 +115,7 @@ std::string anchorContestant(const std::string& commandLine) {
     words[0] = program.string();
   }
   std::string anchored;
-  for (const std::string& word : words) anchored += (anchored.empty() ? "" : " ") + quoteArgument(word);
+  for (const std::string& word : words) anchored += (anchored.empty() ? "" : " ") + platform::quoteArgument(word);
   return anchored;
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_line.h"
+
 namespace judgeall {
 namespace {
 
@@ -195,58 +197,6 @@ void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outco
   readVerdict(artifacts, outcome);
 }
 
-std::string quoteArgument(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count double before a quote, which gets one of its own.
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(2 * backslashes, '\\');
-  return quoted + "\"";
-}
-
-std::vector<std::string> splitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> arguments;
-  std::string current;
-  bool inArgument = false, quoted = false;
-  for (std::size_t i = 0; i < commandLine.size(); ++i) {
-    const char c = commandLine[i];
-    if (c == '\\') {
-      std::size_t run = 0;
-      while (i < commandLine.size() && commandLine[i] == '\\') ++run, ++i;
-      if (i < commandLine.size() && commandLine[i] == '"') {
-        current.append(run / 2, '\\');
-        if (run % 2 == 1) current += '"';
-        else --i;  // the quote opens or closes a group
-      } else {
-        current.append(run, '\\');
-        --i;
-      }
-      inArgument = true;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inArgument = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inArgument) arguments.push_back(current);
-      current.clear();
-      inArgument = false;
-    } else {
-      current += c;
-      inArgument = true;
-    }
-  }
-  if (inArgument) arguments.push_back(current);
-  return arguments;
-}
-
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
                       const std::filesystem::path& workDir) {
   HerdOutcome outcome;
@@ -283,9 +233,9 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
   std::filesystem::remove_all(checkDir, error);
 
   if (artifacts.graderCheck.started && artifacts.graderCheck.exitCode == 1) {
-    const std::string relayLine = quoteArgument(setup.relay.string()) + " " +
-                                  quoteArgument(setup.contestant) + " " +
-                                  quoteArgument(setup.herdjudge.string());
+    const std::string relayLine = platform::quoteArgument(setup.relay.string()) + " " +
+                                  platform::quoteArgument(setup.contestant) + " " +
+                                  platform::quoteArgument(setup.herdjudge.string());
     artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
                                    workDir, workDir / "runtimer.out", workDir / "runtimer.err",
                                    2 * setup.timeLimitMs + 10000});

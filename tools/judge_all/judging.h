@@ -49,12 +49,6 @@ int countQuestions(const std::string& transcript);
 // The counts on the first line of a herd file, if they are numbers.
 std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText);
 
-// Quoting and splitting of command lines by the rules that relay and
-// runtimer apply: blanks separate arguments, double quotes group them, and a
-// backslash escapes a double quote.
-std::string quoteArgument(const std::string& argument);
-std::vector<std::string> splitCommandLine(const std::string& commandLine);
-
 struct JudgeSetup {
   std::filesystem::path runtimer, relay, herdjudge;
   std::string contestant;  // command line, its program path made absolute

@@ -102,17 +102,6 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
   }
 }
 
-TEST(CommandLines, QuotingSurvivesSplitting) {
-  const std::vector<std::string> arguments = {
-      "plain", "two words", "", "say \"hi\"", "ends\\", "path\\with\\backslashes", "tail \\\\\"", "\t"};
-  std::string line;
-  for (const auto& argument : arguments) line += (line.empty() ? "" : " ") + quoteArgument(argument);
-  EXPECT_EQ(splitCommandLine(line), arguments) << line;
-  EXPECT_EQ(quoteArgument("plain"), "plain");
-  EXPECT_EQ(quoteArgument("a b"), "\"a b\"");
-  EXPECT_EQ(splitCommandLine("  prog   \"a b\"c  d "), (std::vector<std::string>{"prog", "a bc", "d"}));
-}
-
 TEST(HerdFiles, SizeFromTheFirstTwoNumbers) {
   EXPECT_EQ(readHerdSize("4 2\nX X\n"), (std::pair{4, 2}));
   EXPECT_EQ(readHerdSize("\n 50\t8 X"), (std::pair{50, 8}));
