@@ -3,7 +3,6 @@
 // run must end with a documented verdict and exit status.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +33,6 @@ const char* const kHerds[] = {
 };
 constexpr std::size_t kHerdCount = sizeof kHerds / sizeof kHerds[0];
 
-// One grader state per herd, kept across runs: the grader starts every run
-// afresh on it, but finds the counts of the start-up search already in the
-// memo table, so a run costs its dialogue and not a whole search. The
-// counts are exact either way, so no reply or verdict depends on it.
-herdjudge::GraderState& stateFor(std::size_t herd) {
-  static std::unique_ptr<herdjudge::GraderState> states[kHerdCount];
-  if (!states[herd]) states[herd] = std::make_unique<herdjudge::GraderState>();
-  return *states[herd];
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<std::string> args;
   if (verbose) args.push_back("-v");
-  fuzzcheck::checkJudgedRun(herdjudge::testing::runGraderOn(kHerds[herd], input, args, &stateFor(herd)),
-                             verbose);
+  fuzzcheck::checkJudgedRun(herdjudge::testing::runGraderOn(kHerds[herd], input, args), verbose);
   return 0;
 }

@@ -3,16 +3,10 @@
 #include <string>
 
 #include "grader_state.h"
+#include "search.h"
 
 namespace herdjudge {
 namespace {
-
-// Questions still needed after keeping a side: its count when it has more
-// than 3 cows, else its number of cows minus 1, so -1 for an empty side,
-// which then loses against any side that holds a cow.
-int questionsLeft(GraderState& state, CowSet side, int cows) {
-  return cows > 3 ? memoLookup(state, side, 0).questions : cows - 1;
-}
 
 int chooseAnswer(const GraderState& state, int fcnt, int tcnt, int fquestions,
                  int tquestions) {
@@ -28,16 +22,18 @@ int chooseAnswer(const GraderState& state, int fcnt, int tcnt, int fquestions,
 
 }  // namespace
 
-AnswerChoice answerQuestion(GraderState& state, CowSet poss, int attribute, int subset,
-                            TextSink& out) {
+AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state, CowSet poss,
+                            int attribute, int subset, TextSink& out) {
   bool known = attribute >= 0 && attribute < maxAttributes;
-  CowSet mask = known ? state.masks[attribute][subset] : CowSet{};
+  CowSet mask = known ? search.masks()[attribute][subset] : CowSet{};
   CowSet yes = poss & mask;
   CowSet no = andNot(poss, mask);
   int fcnt = countCows(no);
   int tcnt = countCows(yes);
-  int fquestions = questionsLeft(state, no, fcnt);  // the no side first
-  int tquestions = questionsLeft(state, yes, tcnt);
+  // Questions still needed after keeping a side; -1 for an empty side,
+  // which then loses against any side that holds a cow. The no side first.
+  int fquestions = search.questionsLeft(no);
+  int tquestions = search.questionsLeft(yes);
   if (state.verbose) {
     out.write("fcnt = " + std::to_string(fcnt) + "; tcnt = " + std::to_string(tcnt) + "\n");
     out.write("fquestions = " + std::to_string(fquestions) +
@@ -47,8 +43,9 @@ AnswerChoice answerQuestion(GraderState& state, CowSet poss, int attribute, int 
   return {answer, answer == 1 ? yes : no};
 }
 
-AnswerChoice answerQuestion(GraderState& state, CowSet poss, QuestionCode code, TextSink& out) {
-  return answerQuestion(state, poss, code % 8, code / 8, out);
+AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state, CowSet poss,
+                            QuestionCode code, TextSink& out) {
+  return answerQuestion(search, state, poss, code % 8, code / 8, out);
 }
 
 }  // namespace herdjudge

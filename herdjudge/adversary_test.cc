@@ -14,15 +14,29 @@ CowSet cows(std::initializer_list<int> numbers) {
   return set;
 }
 
-std::unique_ptr<GraderState> stateFor(const std::string& herdText) {
-  StringSource source(herdText);
-  HerdReading reading = readHerd(source);
-  EXPECT_TRUE(reading.ok) << reading.error;
-  auto state = std::make_unique<GraderState>();
-  loadHerd(*state, reading.herd);
-  computeOptimum(*state);
-  return state;
-}
+// A run's state and search on a herd, its optimum computed.
+struct GradedRun {
+  explicit GradedRun(const std::string& herdText)
+      : herd(read(herdText)), search(buildAnswerMasks(herd), herd.attributeCount) {
+    startRun(state, herd.cowCount);
+    state.optimum = search.optimum(state.poss);
+  }
+  static Herd read(const std::string& herdText) {
+    StringSource source(herdText);
+    HerdReading reading = readHerd(source);
+    EXPECT_TRUE(reading.ok) << reading.error;
+    return reading.herd;
+  }
+  AnswerChoice answer(CowSet poss, int attribute, int subset, TextSink& out) {
+    return answerQuestion(search, state, poss, attribute, subset, out);
+  }
+  AnswerChoice answer(CowSet poss, QuestionCode code, TextSink& out) {
+    return answerQuestion(search, state, poss, code, out);
+  }
+  Herd herd;
+  QuestionSearch search;
+  GraderState state;
+};
 
 struct Step {
   int attribute;  // index
@@ -34,17 +48,17 @@ struct Step {
 
 // Asks the steps in order, as questions 1, 2, ..., with verbose traces on.
 void expectAnswers(const std::string& herdText, const std::vector<Step>& steps) {
-  auto state = stateFor(herdText);
-  state->verbose = true;
+  GradedRun run(herdText);
+  run.state.verbose = true;
   for (const Step& step : steps) {
-    SCOPED_TRACE(state->questionCount + 1);
-    ++state->questionCount;
+    SCOPED_TRACE(run.state.questionCount + 1);
+    ++run.state.questionCount;
     StringSink out;
-    AnswerChoice choice = answerQuestion(*state, state->poss, step.attribute, step.subset, out);
+    AnswerChoice choice = run.answer(run.state.poss, step.attribute, step.subset, out);
     EXPECT_EQ(choice.answer, step.answer);
     EXPECT_EQ(choice.poss, step.poss);
     EXPECT_EQ(out.text(), step.trace);
-    state->poss = choice.poss;
+    run.state.poss = choice.poss;
   }
 }
 
@@ -85,29 +99,32 @@ TEST(AdversaryTest, QuestionsThatSplitNothingKeepPoss) {
 
 TEST(AdversaryTest, FullTieOnTheSecondQuestionDependsOnlyOnTheHerdSize) {
   // Four cows: the tie on question 2 is answered 1 even with two cows left.
-  auto four = stateFor(testing::kFourCows);
-  four->questionCount = 2;
+  GradedRun four(testing::kFourCows);
+  four.state.questionCount = 2;
   StringSink out;
-  EXPECT_EQ(answerQuestion(*four, cows({1, 2}), 8 + 8, out).answer, 0);  // {Y}: 0 vs 2 cows
-  EXPECT_EQ(answerQuestion(*four, cows({1, 3}), 8, out).answer, 1);
-  four->questionCount = 3;
-  EXPECT_EQ(answerQuestion(*four, cows({1, 3}), 8, out).answer, 0);
+  EXPECT_EQ(four.answer(cows({1, 2}), 8 + 8, out).answer, 0);  // {Y}: 0 vs 2 cows
+  EXPECT_EQ(four.answer(cows({1, 3}), 8, out).answer, 1);
+  four.state.questionCount = 3;
+  EXPECT_EQ(four.answer(cows({1, 3}), 8, out).answer, 0);
   // Six cows: the same tie on question 2 is answered 0.
-  auto six = stateFor(testing::kSixCows);
-  six->questionCount = 2;
-  EXPECT_EQ(answerQuestion(*six, cows({1, 3}), 8, out).answer, 0);
+  GradedRun six(testing::kSixCows);
+  six.state.questionCount = 2;
+  EXPECT_EQ(six.answer(cows({1, 3}), 8, out).answer, 0);
   EXPECT_EQ(out.text(), "");  // no trace without verbose
 }
 
-TEST(AdversaryTest, LooksUpSidesOfMoreThanThreeCowsOnly) {
-  // Seven cows over one attribute value each side: a side of 4 is recorded.
-  auto state = stateFor("7 3 X X X X X Y X Y X X Y Y Y X X Y X Y Y Y X");
+TEST(AdversaryTest, SearchesSidesOfMoreThanThreeCowsOnly) {
+  // Seven cows: attribute 3 in {X} splits them 4 to 3; the side of 4 is
+  // searched, the side of 3 counts 2 without a search.
+  GradedRun run("7 3 X X X X X Y X Y X X Y Y Y X X Y X Y Y Y X");
   StringSink out;
-  ++state->questionCount;
-  AnswerChoice choice = answerQuestion(*state, state->poss, 2, 1, out);  // attribute 3 in {X}
+  ++run.state.questionCount;
+  AnswerChoice choice = run.answer(run.state.poss, 2, 1, out);
   EXPECT_EQ(countCows(choice.poss), 4);
-  EXPECT_NE(state->memo.find(choice.poss), nullptr);
-  EXPECT_EQ(state->memo.find(andNot(state->poss, choice.poss)), nullptr);  // 3 cows: no lookup
+  MemoTable::Bounds bounds;
+  ASSERT_TRUE(run.search.memo().find(choice.poss, bounds));
+  EXPECT_EQ(bounds.lower, bounds.upper);
+  EXPECT_FALSE(run.search.memo().find(andNot(run.state.poss, choice.poss), bounds));
 }
 
 }  // namespace

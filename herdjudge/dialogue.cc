@@ -87,7 +87,8 @@ void tracePoss(const GraderState& state, TextSink& out) {
 
 }  // namespace
 
-DialogueEnd runDialogue(GraderState& state, ByteSource& input, TextSink& out) {
+DialogueEnd runDialogue(GraderState& state, QuestionSearch& search, ByteSource& input,
+                        TextSink& out) {
   LineReader reader(input);
   for (;;) {
     if (state.verbose) {
@@ -110,7 +111,7 @@ DialogueEnd runDialogue(GraderState& state, ByteSource& input, TextSink& out) {
     if (!q.valid) return {DialogueEnd::kMalformedLine, 0, *line};
     // Digits 0 and 9 name no attribute: answerQuestion finds no cow with the
     // asked values then, as for an attribute that the herd lacks.
-    AnswerChoice choice = answerQuestion(state, state.poss, q.attribute, q.subset, out);
+    AnswerChoice choice = answerQuestion(search, state, state.poss, q.attribute, q.subset, out);
     state.poss = choice.poss;
     state.history.push_back({*line, choice.poss, choice.answer});
     out.write(choice.answer == 1 ? "1\n" : "0\n");

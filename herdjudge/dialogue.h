@@ -11,6 +11,7 @@
 namespace herdjudge {
 
 struct GraderState;
+class QuestionSearch;
 
 inline constexpr std::size_t kMaxLineLength = 255;
 
@@ -53,8 +54,9 @@ struct DialogueEnd {
   std::string text;  // the offending line, for the malformed ends
 };
 
-// Runs the dialogue over `state` until it ends. Every reply is flushed as
-// soon as it is written.
-DialogueEnd runDialogue(GraderState& state, ByteSource& input, TextSink& out);
+// Runs the dialogue over `state` until it ends, with the adversary's counts
+// from `search`. Every reply is flushed as soon as it is written.
+DialogueEnd runDialogue(GraderState& state, QuestionSearch& search, ByteSource& input,
+                        TextSink& out);
 
 }  // namespace herdjudge

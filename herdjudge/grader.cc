@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dialogue.h"
+#include "search.h"
 #include "verdict.h"
 
 namespace herdjudge {
@@ -45,10 +46,11 @@ int run(const CommandLine& command, GraderIo& io, GraderState& state) {
   if (!reading.ok) return judgeFailure(io, herdName(command.herdFile) + ": " + reading.error);
 
   state.verbose = command.verbose;
-  loadHerd(state, reading.herd);
-  computeOptimum(state);
+  startRun(state, reading.herd.cowCount);
+  QuestionSearch search(buildAnswerMasks(reading.herd), reading.herd.attributeCount);
+  state.optimum = search.optimum(state.poss);
 
-  DialogueEnd end = runDialogue(state, io.input, io.output);
+  DialogueEnd end = runDialogue(state, search, io.input, io.output);
   Verdict verdict = judge(state, end);
   // The verdict is whole in the result file before the last reply leaves.
   io.result.write(verdict.resultText);
@@ -76,13 +78,8 @@ int runGrader(const std::vector<std::string>& args, GraderIo& io, GraderState& s
 }
 
 int runGrader(const std::vector<std::string>& args, GraderIo& io) {
-  std::unique_ptr<GraderState> state;
-  try {
-    state = std::make_unique<GraderState>();
-  } catch (const std::bad_alloc&) {
-    return judgeFailure(io, "out of memory before reading the herd");
-  }
-  return runGrader(args, io, *state);
+  GraderState state;
+  return runGrader(args, io, state);
 }
 
 }  // namespace herdjudge

@@ -1,14 +1,14 @@
-// Everything that one run of the grader knows, in one place: the herd and
-// its answer masks, the optimum, the cows still possible, the questions
-// asked and their history, and the memo table of the search.
+// What one run of the grader keeps for its dialogue and its verdict: the
+// herd's size, the optimum, the cows still possible, the questions asked
+// and their history. The search with its memo is an object of its own
+// (search.h); the dialogue asks it for counts, the verdict reads this state
+// alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "cow_set.h"
-#include "herd.h"
-#include "search.h"
 
 namespace herdjudge {
 
@@ -24,22 +24,15 @@ struct HistoryEntry {
 
 struct GraderState {
   int cowCount = 0;
-  int attributeCount = 0;
   bool verbose = false;
   int optimum = 0;
   CowSet poss;
   int questionCount = 0;
-  Herd herd;
-  AnswerMaskTable masks{};
-  MemoTable memo;
   std::vector<HistoryEntry> history;  // entry i belongs to question i + 1
 };
 
-// Takes the herd in: counts, values and answer masks, with every cow
-// possible and no question asked yet.
-void loadHerd(GraderState& state, const Herd& herd);
-
-// Searches the whole herd and stores its count in `optimum`.
-void computeOptimum(GraderState& state);
+// A run that begins on a herd of `cowCount` cows: every cow possible, no
+// question asked yet.
+void startRun(GraderState& state, int cowCount);
 
 }  // namespace herdjudge

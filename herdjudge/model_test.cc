@@ -1,10 +1,13 @@
 // The grader against an independent, deliberately plain model of the rules,
 // on thousands of random dialogues. The model shares no code with the
 // grader: cows are strings of letters, sets are bit masks of cow indexes,
-// counts come from a minimax by the definition, and lines are checked
-// against lists of every valid form.
+// counts come from a minimax by the definition (on large herds from the
+// grader's earlier exhaustive search, the tests' oracle), and lines are
+// checked against lists of every valid form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "exhaustive_search_oracle.h"
 #include "grader_test_support.h"
 
 namespace herdjudge {
@@ -24,9 +28,14 @@ struct ModelHerd {
   int attributes = 0;
 };
 
+// The worst-case count of a set of cows, by some other means than the
+// model's own minimax.
+using CountOf = std::function<int(Mask)>;
+
 class Model {
  public:
-  Model(const ModelHerd& herd, bool verbose) : herd_(herd), verbose_(verbose) {
+  Model(const ModelHerd& herd, bool verbose, CountOf countOf = nullptr)
+      : herd_(herd), verbose_(verbose), countOf_(std::move(countOf)) {
     possible_ = (Mask{1} << herd.cows.size()) - 1;
     optimum_ = worst(possible_);
   }
@@ -101,6 +110,7 @@ class Model {
   // Worst-case questions to single out a cow of `set`, by the definition.
   int worst(Mask set) {
     if (size(set) <= 1) return 0;
+    if (countOf_) return countOf_(set);
     auto it = memo_.find(set);
     if (it != memo_.end()) return it->second;
     int best = 1 << 20;
@@ -188,6 +198,7 @@ class Model {
   };
   const ModelHerd& herd_;
   bool verbose_;
+  CountOf countOf_;
   Mask possible_ = 0;
   int optimum_ = 0;
   int questions_ = 0;
@@ -288,6 +299,24 @@ class Generator {
     return "C " + std::string(n < 10 && chance(20) ? "0" : "") + std::to_string(n);
   }
 
+  // Up to 50 cows with up to 8 attributes over 2 or 3 values, the sizes
+  // chosen first, then the cows at random among those that can be.
+  ModelHerd largeHerd() {
+    ModelHerd h;
+    int values = 2 + below(2);
+    h.attributes = chance(10) ? 1 + below(3) : 4 + below(5);
+    int possible = 1;
+    for (int a = 0; a < h.attributes; ++a) possible *= values;
+    int cows = std::min(possible, 2 + below(49));
+    std::set<std::string> seen;
+    while (static_cast<int>(h.cows.size()) < cows) {
+      std::string cow;
+      for (int a = 0; a < h.attributes; ++a) cow += "XYZ"[below(values)];
+      if (seen.insert(cow).second) h.cows.push_back(cow);
+    }
+    return h;
+  }
+
   // One dialogue: the lines are chosen as the dialogue goes, from the
   // model's view of it.
   std::string input(const ModelHerd& h, bool verbose) {
@@ -354,6 +383,58 @@ TEST(ModelTest, GraderMatchesAnIndependentModelOnRandomDialogues) {
     ASSERT_EQ(o.result, model.result);
     ASSERT_EQ(o.status, model.status);
     ASSERT_EQ(o.err, "");
+  }
+}
+
+// Large herds, where the model's minimax would take too long: the model
+// takes its counts from the grader's earlier exhaustive search, so every
+// trace line (-v), reply and verdict of the grader's fast search is checked
+// byte for byte against the old one. HERDKIT_DIALOGUE_HERDS sets the number
+// of herds; the sanitizer build, many times slower, runs fewer.
+int largeHerdCount() {
+  if (const char* n = std::getenv("HERDKIT_DIALOGUE_HERDS")) return std::atoi(n);
+#if defined(__SANITIZE_ADDRESS__)
+  return 40;
+#else
+  return 400;
+#endif
+}
+
+TEST(ModelTest, GraderMatchesTheExhaustiveSearchOnDialoguesOverLargeHerds) {
+  Generator gen(1211);
+  for (int round = 0, herds = largeHerdCount(); round < herds; ++round) {
+    ModelHerd h = gen.largeHerd();
+    Herd herd;
+    herd.cowCount = static_cast<int>(h.cows.size());
+    herd.attributeCount = h.attributes;
+    for (int k = 0; k < herd.cowCount; ++k)
+      for (int a = 0; a < h.attributes; ++a) herd.values[k][a] = h.cows[k][a] - 'X';
+    testing::ExhaustiveSearch oracle(buildAnswerMasks(herd), herd.attributeCount);
+    CountOf countOf = [&oracle](Mask set) {
+      return oracle.questionsLeft({std::uint32_t(set), std::uint32_t(set >> 32)});
+    };
+    std::string herdText = gen.herdText(h);
+    // Two dialogues on each herd, both traced: mostly questions that split
+    // the cows still possible, some any valid question, until a claim.
+    for (int dialogue = 0; dialogue < 2; ++dialogue) {
+      Model model(h, true, countOf);
+      std::string input;
+      while (!model.ended) {
+        std::vector<std::string> splits = model.splittingQuestions();
+        std::string line;
+        if (splits.empty() || gen.chance(2)) line = gen.claim(model, herd.cowCount);
+        else if (gen.chance(25)) line = gen.validQuestion(h.attributes);
+        else line = splits[gen.below(static_cast<int>(splits.size()))];
+        input += line + "\n";
+        model.step(line);
+      }
+      testing::Outcome o = testing::runGraderOn(herdText, input, {"-v"});
+      SCOPED_TRACE("round " + std::to_string(round) + "\nherd:\n" + herdText + "input:\n" + input);
+      ASSERT_EQ(o.out, model.out);
+      ASSERT_EQ(o.result, model.result);
+      ASSERT_EQ(o.status, model.status);
+      ASSERT_EQ(o.err, "");
+    }
   }
 }
 

@@ -1,105 +1,163 @@
 #include "search.h"
 
-#include <algorithm>
-
-#include "grader_state.h"
+#include <bit>
+#include <utility>
 
 namespace herdjudge {
 
-MemoTable::MemoTable() : headPages_((chainCount + kChainsPerPage - 1) / kChainsPerPage) {}
+MemoTable::MemoTable() : slots_(kFirstSlots, 0) {}
 
-MemoRecord* MemoTable::chainHead(std::uint32_t chain) const {
-  const std::unique_ptr<MemoRecord*[]>& page = headPages_[chain / kChainsPerPage];
-  return page ? page[chain % kChainsPerPage] : nullptr;
+std::size_t MemoTable::slotOf(std::uint64_t key) const {
+  // Fibonacci hashing: the top bits of the product index the table.
+  int bits = std::countr_zero(slots_.size());
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
-MemoRecord*& MemoTable::headSlot(std::uint32_t chain) {
-  std::unique_ptr<MemoRecord*[]>& page = headPages_[chain / kChainsPerPage];
-  if (!page) page = std::make_unique<MemoRecord*[]>(kChainsPerPage);  // all chains empty
-  return page[chain % kChainsPerPage];
-}
-
-MemoRecord* MemoTable::find(CowSet set) const {
-  for (MemoRecord* r = chainHead(chainOf(set)); r != nullptr; r = r->next) {
-    if (r->low == set.low && r->high == set.high) return r;
-  }
-  return nullptr;
-}
-
-MemoRecord* MemoTable::newRecord() {
-  std::size_t slot = recordCount_ % kChunkRecords;
-  if (slot == 0) chunks_.push_back(std::make_unique<MemoRecord[]>(kChunkRecords));
-  ++recordCount_;
-  return &chunks_.back()[slot];
-}
-
-void MemoTable::link(MemoRecord* record) {
-  MemoRecord*& head = headSlot(chainOf({record->low, record->high}));
-  record->next = head;
-  head = record;
-}
-
-std::size_t MemoTable::bytesHeld() const {
-  std::size_t pages = 0;
-  for (const auto& page : headPages_) pages += page ? 1 : 0;
-  return chunks_.size() * kChunkRecords * sizeof(MemoRecord) +
-         pages * kChainsPerPage * sizeof(MemoRecord*) +
-         headPages_.size() * sizeof(headPages_[0]);
-}
-
-const MemoRecord& MemoTable::recordAt(std::size_t index) const {
-  return chunks_[index / kChunkRecords][index % kChunkRecords];
-}
-
-namespace {
-
-// A side's count: looked up when it has more than 3 cows, else its number
-// of cows minus 1.
-int sideCount(GraderState& state, CowSet side, int cows, int depth) {
-  if (cows > 3 && depth < depthLimit) return memoLookup(state, side, depth).questions;
-  return cows - 1;
-}
-
-}  // namespace
-
-SearchResult findBestQuestion(GraderState& state, CowSet set, int depth) {
-  SearchResult best;
-  for (int a = 0; a < state.attributeCount; ++a) {
-    for (int subset = 1; subset <= 3; ++subset) {
-      CowSet mask = state.masks[a][subset];
-      CowSet yes = set & mask;
-      CowSet no = andNot(set, mask);
-      int yesCows = countCows(yes);
-      int noCows = countCows(no);
-      if (yesCows == 0 || noCows == 0) continue;
-      int yesCount = sideCount(state, yes, yesCows, depth);
-      // The score is at least the yes side's count plus 1, so this question
-      // cannot beat the best one; its no side need not be looked up.
-      if (yesCount >= best.bestScore) continue;
-      int noCount = sideCount(state, no, noCows, depth);
-      int score = std::max(yesCount, noCount) + 1;
-      if (score < best.bestScore) {
-        best.bestScore = score;
-        best.bestQuestion = a + 8 * subset;
-      }
+bool MemoTable::find(CowSet set, Bounds& bounds) const {
+  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  constexpr std::uint64_t boundMask = (std::uint64_t{1} << kBoundBits) - 1;
+  std::uint64_t key = keyOf(set);
+  std::size_t last = slots_.size() - 1;
+  for (std::size_t i = slotOf(key);; i = (i + 1) & last) {
+    std::uint64_t entry = slots_[i];
+    if (entry == 0) return false;
+    if ((entry & keyMask) == key) {
+      bounds.lower = static_cast<int>(entry >> kKeyBits & boundMask);
+      bounds.upper = static_cast<int>(entry >> (kKeyBits + kBoundBits));
+      return true;
     }
   }
-  if (best.bestScore == kNoScore || best.bestQuestion == -1) throw UnsplittableSet(set);
-  return best;
 }
 
-const MemoRecord& memoLookup(GraderState& state, CowSet set, int depth) {
-  MemoTable& memo = state.memo;
-  if (MemoRecord* found = memo.find(set)) return *found;
-  MemoRecord* record = memo.newRecord();
-  SearchResult result = findBestQuestion(state, set, depth + 1);
-  record->questions = result.bestScore;
-  record->low = set.low;
-  record->high = set.high;
-  // The search may have linked records into the same chain meanwhile; link
-  // reads the chain's head only now.
-  memo.link(record);
-  return *record;
+void MemoTable::store(CowSet set, Bounds bounds) {
+  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  std::uint64_t key = keyOf(set);
+  std::uint64_t entry = key | std::uint64_t(bounds.lower) << kKeyBits |
+                        std::uint64_t(bounds.upper) << (kKeyBits + kBoundBits);
+  for (;;) {
+    std::size_t last = slots_.size() - 1;
+    std::size_t i = slotOf(key);
+    while (slots_[i] != 0 && (slots_[i] & keyMask) != key) i = (i + 1) & last;
+    if (slots_[i] != 0) {
+      slots_[i] = entry;
+      return;
+    }
+    // A new set: keep the table at most half full, so that probes stay short.
+    if (2 * (entries_ + 1) > slots_.size()) {
+      grow();
+      continue;
+    }
+    slots_[i] = entry;
+    ++entries_;
+    return;
+  }
+}
+
+void MemoTable::grow() {
+  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
+  std::vector<std::uint64_t> old(2 * slots_.size(), 0);
+  old.swap(slots_);
+  std::size_t last = slots_.size() - 1;
+  for (std::uint64_t entry : old) {
+    if (entry == 0) continue;
+    std::size_t i = slotOf(entry & keyMask);
+    while (slots_[i] != 0) i = (i + 1) & last;
+    slots_[i] = entry;
+  }
+}
+
+QuestionSearch::QuestionSearch(const AnswerMaskTable& masks, int attributeCount)
+    : masks_(masks), attributeCount_(attributeCount) {}
+
+int QuestionSearch::questionsLeft(CowSet set) {
+  if (set.high >> (maxCows - 32) != 0)
+    throw std::invalid_argument("a set of cows beyond the largest herd");
+  int cows = countCows(set);
+  if (cows <= 3) return cows - 1;
+  return count(set, cows);
+}
+
+int QuestionSearch::optimum(CowSet herd) {
+  Split splits[kMaxSplits];
+  int cows = countCows(herd);
+  splitsOf(herd, cows, cows, splits);  // throws when no question splits the herd
+  return questionsLeft(herd);
+}
+
+MemoTable::Bounds QuestionSearch::boundsOf(CowSet set, int cows) const {
+  MemoTable::Bounds bounds;
+  if (memo_.find(set, bounds)) return bounds;
+  // k questions tell at most 2^k cows apart; and a question that splits
+  // off one cow at a time needs one question fewer than there are cows.
+  return {static_cast<int>(std::bit_width(static_cast<unsigned>(cows - 1))), cows - 1};
+}
+
+int QuestionSearch::count(CowSet set, int cows) {
+  MemoTable::Bounds bounds = boundsOf(set, cows);
+  for (int k = bounds.lower; k < bounds.upper; ++k) {
+    if (canFinish(set, cows, k)) return k;
+  }
+  return bounds.upper;
+}
+
+// Whether `set` can be finished in at most `questions` questions, that is,
+// whether its count is at most `questions`.
+bool QuestionSearch::canFinish(CowSet set, int cows, int questions) {
+  if (cows <= 3) return cows - 1 <= questions;
+  // Each side of the first question must be finished in one question less,
+  // so neither may hold more than 2^(questions - 1) cows.
+  if (questions < 2 || (questions < 6 && cows > 1 << questions)) return false;
+  MemoTable::Bounds bounds = boundsOf(set, cows);
+  if (questions >= bounds.upper) return true;
+  if (questions < bounds.lower) return false;
+  ++scans_;
+  Split splits[kMaxSplits];
+  int most = questions <= 6 ? 1 << (questions - 1) : cows;
+  int splitCount = splitsOf(set, cows, most, splits);
+  for (int i = 0; i < splitCount; ++i) {
+    const Split& s = splits[i];
+    if (canFinish(s.bigger, s.biggerCows, questions - 1) &&
+        canFinish(s.smaller, s.smallerCows, questions - 1)) {
+      memo_.store(set, {bounds.lower, questions});
+      return true;
+    }
+  }
+  memo_.store(set, {questions + 1, bounds.upper});
+  return false;
+}
+
+int QuestionSearch::splitsOf(CowSet set, int cows, int most, Split (&splits)[kMaxSplits]) const {
+  bool splitsAtAll = false;
+  int count = 0;
+  for (int a = 0; a < attributeCount_; ++a) {
+    // Subsets {X}, {Y} and {X, Y}: each of the other non-trivial subsets
+    // splits every set as one of these does, sides swapped.
+    for (int subset = 1; subset <= 3; ++subset) {
+      CowSet yes = set & masks_[a][subset];
+      int yesCows = countCows(yes);
+      if (yesCows == 0 || yesCows == cows) continue;
+      splitsAtAll = true;
+      Split split{yes, andNot(set, yes), yesCows, cows - yesCows};
+      if (split.smallerCows > split.biggerCows) {
+        std::swap(split.bigger, split.smaller);
+        std::swap(split.biggerCows, split.smallerCows);
+      }
+      if (split.biggerCows > most) continue;
+      // A partition met before, within this attribute (a set with only two
+      // of the values) or through another attribute, is tried once.
+      bool seen = false;
+      for (int i = 0; i < count && !seen; ++i)
+        seen = splits[i].bigger == split.bigger || splits[i].bigger == split.smaller;
+      if (seen) continue;
+      // Keep the list ordered by the bigger side, in scan order among equals.
+      int at = count++;
+      for (; at > 0 && splits[at - 1].biggerCows > split.biggerCows; --at)
+        splits[at] = splits[at - 1];
+      splits[at] = split;
+    }
+  }
+  if (!splitsAtAll) throw UnsplittableSet(set);
+  return count;
 }
 
 }  // namespace herdjudge

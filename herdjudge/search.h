@@ -1,73 +1,29 @@
-// The exact worst-case question count of a set of cows, by a search over
-// every question that splits it, with a memo table that keeps the count of
-// every set searched for the whole run.
+// The exact worst-case question count of a set of cows: the number of
+// yes/no questions that an optimal strategy needs, in the worst case, to
+// single out any one cow of the set.
+//
+// The count is found by a decision search, "can this set be finished in k
+// questions?", tried for k from a lower bound upwards. A question can only
+// do for k when neither of its sides holds more than 2^(k-1) cows, so most
+// questions are dropped by their sizes alone; the most balanced question is
+// tried first, and the first that works ends the search of a set. The memo
+// keeps, for every set that has been searched, a lower and an upper bound
+// of its count, which meet once the count is known; it lives as long as
+// the search and serves the start and every answer of the adversary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "cow_set.h"
+#include "herd.h"
 
 namespace herdjudge {
 
-struct GraderState;
-
 // A question: attribute index + 8 * value subset.
 using QuestionCode = int;
-
-inline constexpr int depthLimit = 100;
-// A count that no herd of at most 64 cows can reach.
-inline constexpr int kNoScore = 1000;
-
-struct MemoRecord {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  std::int32_t questions = 0;
-  MemoRecord* next = nullptr;
-};
-
-// A hash table of singly linked chains. Records are never freed while the
-// table lives, so they come from chunks of many records rather than one
-// allocation each. The chain heads are kept in pages made on first use, so
-// that a herd whose search records little does not pay for 904069 heads.
-class MemoTable {
- public:
-  static constexpr std::uint32_t chainCount = 904069;  // a prime
-
-  MemoTable();
-
-  static std::uint32_t chainOf(CowSet set) {
-    return (set.low + 7u * set.high) % chainCount;  // wraps at 32 bits
-  }
-  MemoRecord* find(CowSet set) const;
-  // A fresh, unlinked record.
-  MemoRecord* newRecord();
-  // Links a filled record in at the head of its chain.
-  void link(MemoRecord* record);
-
-  MemoRecord* chainHead(std::uint32_t chain) const;
-  std::size_t recordCount() const { return recordCount_; }
-  // Bytes held by records and by the pages of chain heads made so far. The
-  // table only grows, so this is also the most that it has held.
-  std::size_t bytesHeld() const;
-  // The record created `index`-th, counting from 0.
-  const MemoRecord& recordAt(std::size_t index) const;
-
- private:
-  static constexpr std::size_t kChunkRecords = 1 << 14;
-  static constexpr std::uint32_t kChainsPerPage = 4096;
-  MemoRecord*& headSlot(std::uint32_t chain);
-  std::vector<std::unique_ptr<MemoRecord*[]>> headPages_;
-  std::vector<std::unique_ptr<MemoRecord[]>> chunks_;
-  std::size_t recordCount_ = 0;
-};
-
-struct SearchResult {
-  QuestionCode bestQuestion = -1;
-  int bestScore = kNoScore;
-};
 
 // Thrown when a search meets a set of cows that no question splits; the
 // herd cannot be judged then.
@@ -78,14 +34,79 @@ class UnsplittableSet : public std::runtime_error {
   CowSet set;
 };
 
-// The worst-case count of `set` and the first question, in scan order, that
-// reaches it. Scans each attribute's subsets {X}, {Y}, {X, Y}; the other
-// four non-trivial subsets split every set as one of these does, sides
-// swapped.
-SearchResult findBestQuestion(GraderState& state, CowSet set, int depth);
+// Bounds of the counts of sets, in an open-addressing table of 64-bit
+// entries (the set, its lower and its upper bound) that starts small and
+// doubles when it is half full. Sets hold cows of one herd, at most 50.
+class MemoTable {
+ public:
+  struct Bounds {
+    int lower = 0;
+    int upper = 0;
+  };
 
-// The record of `set` (more than 3 cows), searching the set at depth + 1
-// when it has none yet.
-const MemoRecord& memoLookup(GraderState& state, CowSet set, int depth);
+  MemoTable();
+
+  // The stored bounds of `set`, or nothing stored yet: false.
+  bool find(CowSet set, Bounds& bounds) const;
+  // Stores the bounds of `set`, replacing what was stored.
+  void store(CowSet set, Bounds bounds);
+
+  std::size_t entryCount() const { return entries_; }
+  // Bytes held by the table's slots.
+  std::size_t bytesHeld() const { return slots_.size() * sizeof(std::uint64_t); }
+
+ private:
+  static constexpr int kKeyBits = 50;
+  static constexpr int kBoundBits = 7;
+  static constexpr std::size_t kFirstSlots = 256;
+  static std::uint64_t keyOf(CowSet set) {
+    return std::uint64_t{set.low} | std::uint64_t{set.high} << 32;
+  }
+  std::size_t slotOf(std::uint64_t key) const;
+  void grow();
+  std::vector<std::uint64_t> slots_;  // 0: empty
+  std::size_t entries_ = 0;
+};
+
+// The search over one herd's answer masks, with its memo.
+class QuestionSearch {
+ public:
+  QuestionSearch(const AnswerMaskTable& masks, int attributeCount);
+
+  // Questions still needed to single out a cow of `set`: -1 for an empty
+  // set, its number of cows minus 1 for up to 3 cows (taken without a
+  // search), and its searched count for more. Throws UnsplittableSet for a
+  // set of more than 3 cows of which some part that the search meets is
+  // split by no question.
+  int questionsLeft(CowSet set);
+  // The count of the whole herd, searched whatever its size: a herd that no
+  // question splits (fewer than two cows, no attribute, all cows alike)
+  // throws UnsplittableSet.
+  int optimum(CowSet herd);
+
+  const AnswerMaskTable& masks() const { return masks_; }
+  const MemoTable& memo() const { return memo_; }
+  // How many times the questions of a set were scanned.
+  std::size_t scans() const { return scans_; }
+
+ private:
+  struct Split {
+    CowSet bigger, smaller;
+    int biggerCows = 0, smallerCows = 0;
+  };
+  static constexpr int kMaxSplits = 3 * maxAttributes;
+  int count(CowSet set, int cows);
+  bool canFinish(CowSet set, int cows, int questions);
+  MemoTable::Bounds boundsOf(CowSet set, int cows) const;
+  // Fills `splits` with the splits of `set` whose bigger side holds at most
+  // `most` cows, each partition once, the most balanced first, and returns
+  // how many; throws UnsplittableSet when no question splits the set.
+  int splitsOf(CowSet set, int cows, int most, Split (&splits)[kMaxSplits]) const;
+
+  AnswerMaskTable masks_;
+  int attributeCount_;
+  MemoTable memo_;
+  std::size_t scans_ = 0;
+};
 
 }  // namespace herdjudge
