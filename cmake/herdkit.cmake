@@ -29,3 +29,40 @@ function(herdkit_helper_program name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HERDKIT_HELPER_DIR})
 endfunction()
+
+# herdkit_link_statically(TARGET...)
+# Links the kit's Linux programs without shared libraries, so that a start
+# loads nothing but the program itself: fully static and position
+# independent where the toolchain can (-static-pie keeps address-space
+# randomisation), else fully static, else at least the C++ runtime and
+# libgcc. The programs use nothing of the C library that needs shared
+# modules at run time (no user or host name look-ups); the linker warns if
+# one ever does. Sanitizer and fuzzer builds stay dynamic, and Windows
+# programs are linked statically for every target already. Targets that
+# this build does not have are skipped.
+function(herdkit_link_statically)
+  if(WIN32 OR HERDKIT_SANITIZE OR HERDKIT_FUZZ)
+    return()
+  endif()
+  if(NOT DEFINED HERDKIT_STATIC_LINK_OPTIONS)
+    include(CheckCXXSourceCompiles)
+    set(choice -static-libstdc++ -static-libgcc)
+    foreach(candidate "-static-pie" "-static")
+      set(CMAKE_REQUIRED_LINK_OPTIONS ${candidate})
+      unset(HERDKIT_LINKS_STATIC CACHE)
+      check_cxx_source_compiles("#include <string>\nint main() { return std::string(\"x\").size() == 1 ? 0 : 1; }"
+                                HERDKIT_LINKS_STATIC)
+      if(HERDKIT_LINKS_STATIC)
+        set(choice ${candidate})
+        break()
+      endif()
+    endforeach()
+    set(HERDKIT_STATIC_LINK_OPTIONS "${choice}" CACHE INTERNAL "How the programs are linked")
+    message(STATUS "Programs linked with ${choice}")
+  endif()
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      target_link_options(${target} PRIVATE ${HERDKIT_STATIC_LINK_OPTIONS})
+    endif()
+  endforeach()
+endfunction()
