@@ -1,12 +1,15 @@
-// Variants of the grader's search for side-by-side measurement. Each is the
-// same exact search over the same answer masks; they differ only in how
-// they count the cows of a set and how the memo table keeps its records:
+// The exhaustive search that the grader used before its decision search,
+// in variants, as the baseline of the grader's benchmark. Each tries every
+// question that splits a set, recurses into both sides and keeps the best
+// worst case, with a memo table of chains; they differ only in how they
+// count the cows of a set and how the memo table keeps its records:
 //   - counting: 4 bits at a time through a 16-entry table, or the
 //     hardware population count;
 //   - records: one allocation each, or taken from chunks of many;
 //   - chain heads: every one of the 904069 made at start, or in pages made
 //     on first use.
-// The plain variant, with the first choice of each, is the baseline.
+// The plain variant, with the first choice of each, is the baseline; with
+// the second choice of each it is the grader's search before this one.
 #pragma once
 
 #include <bit>
@@ -16,8 +19,8 @@
 
 #include <algorithm>
 
+#include "cow_set.h"
 #include "herd.h"
-#include "search.h"
 
 namespace bench {
 
@@ -41,8 +44,8 @@ class VariantSearch {
   VariantSearch(const VariantSearch&) = delete;
   VariantSearch& operator=(const VariantSearch&) = delete;
 
-  int search(herdjudge::CowSet set, int depth) {
-    int best = herdjudge::kNoScore;
+  int search(herdjudge::CowSet set) {
+    int best = kNoScore;
     for (int a = 0; a < attributeCount_; ++a) {
       for (int subset = 1; subset <= 3; ++subset) {
         herdjudge::CowSet mask = masks_[a][subset];
@@ -51,9 +54,9 @@ class VariantSearch {
         int yesCows = count(yes);
         int noCows = count(no);
         if (yesCows == 0 || noCows == 0) continue;
-        int yesCount = side(yes, yesCows, depth);
+        int yesCount = side(yes, yesCows);
         if (yesCount >= best) continue;
-        int score = std::max(yesCount, side(no, noCows, depth)) + 1;
+        int score = std::max(yesCount, side(no, noCows)) + 1;
         if (score < best) best = score;
       }
     }
@@ -62,26 +65,13 @@ class VariantSearch {
 
   std::size_t recordCount() const { return records_; }
 
-  // Bytes that the table holds: records (with the allocator's own header
-  // of 16 bytes where each is allocated alone) and chain heads.
-  std::size_t bytesHeld() const {
-    std::size_t recordBytes =
-        options_.chunkedRecords
-            ? chunks_.size() * kChunkRecords * sizeof(Record)
-            : records_ * (sizeof(Record) + 16);
-    std::size_t headBytes = eagerHeads_.size() * sizeof(Record*);
-    for (const auto& page : lazyPages_) {
-      if (page) headBytes += kPageChains * sizeof(Record*);
-    }
-    return recordBytes + headBytes;
-  }
-
  private:
   struct Record {
     std::uint32_t low = 0, high = 0;
     std::int32_t questions = 0;
     Record* next = nullptr;
   };
+  static constexpr int kNoScore = 1000;  // a count that no herd reaches
   static constexpr std::uint32_t kChains = 904069;
   static constexpr std::uint32_t kPageChains = 4096;
   static constexpr std::size_t kChunkRecords = 1 << 14;
@@ -97,10 +87,7 @@ class VariantSearch {
     return nibbleCount(s.low) + nibbleCount(s.high);
   }
 
-  int side(herdjudge::CowSet s, int cows, int depth) {
-    if (cows > 3 && depth < herdjudge::depthLimit) return lookup(s, depth);
-    return cows - 1;
-  }
+  int side(herdjudge::CowSet s, int cows) { return cows > 3 ? lookup(s) : cows - 1; }
 
   Record*& head(herdjudge::CowSet s) {
     std::uint32_t chain = (s.low + 7u * s.high) % kChains;
@@ -121,12 +108,12 @@ class VariantSearch {
     return &chunks_.back()[slot];
   }
 
-  int lookup(herdjudge::CowSet s, int depth) {
+  int lookup(herdjudge::CowSet s) {
     for (Record* r = head(s); r != nullptr; r = r->next) {
       if (r->low == s.low && r->high == s.high) return r->questions;
     }
     Record* record = newRecord();
-    record->questions = search(s, depth + 1);
+    record->questions = search(s);
     record->low = s.low;
     record->high = s.high;
     Record*& h = head(s);

@@ -39,9 +39,11 @@ endfunction()
 # modules at run time (no user or host name look-ups); the linker warns if
 # one ever does. Sanitizer and fuzzer builds stay dynamic, and Windows
 # programs are linked statically for every target already. Targets that
-# this build does not have are skipped.
+# this build does not have are skipped. -DHERDKIT_STATIC_PROGRAMS=OFF links
+# them against the shared libraries instead.
+option(HERDKIT_STATIC_PROGRAMS "Link the Linux programs without shared libraries" ON)
 function(herdkit_link_statically)
-  if(WIN32 OR HERDKIT_SANITIZE OR HERDKIT_FUZZ)
+  if(WIN32 OR HERDKIT_SANITIZE OR HERDKIT_FUZZ OR NOT HERDKIT_STATIC_PROGRAMS)
     return()
   endif()
   if(NOT DEFINED HERDKIT_STATIC_LINK_OPTIONS)

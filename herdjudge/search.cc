@@ -5,6 +5,9 @@
 
 namespace herdjudge {
 
+// A set's cows fill the key's bits; counts, below 50, fit the bounds' bits.
+static_assert(maxCows <= 50, "a set of cows must fit the key of a memo entry");
+
 MemoTable::MemoTable() : slots_(kFirstSlots, 0) {}
 
 std::size_t MemoTable::slotOf(std::uint64_t key) const {
@@ -14,14 +17,13 @@ std::size_t MemoTable::slotOf(std::uint64_t key) const {
 }
 
 bool MemoTable::find(CowSet set, Bounds& bounds) const {
-  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
   constexpr std::uint64_t boundMask = (std::uint64_t{1} << kBoundBits) - 1;
   std::uint64_t key = keyOf(set);
   std::size_t last = slots_.size() - 1;
   for (std::size_t i = slotOf(key);; i = (i + 1) & last) {
     std::uint64_t entry = slots_[i];
     if (entry == 0) return false;
-    if ((entry & keyMask) == key) {
+    if ((entry & kKeyMask) == key) {
       bounds.lower = static_cast<int>(entry >> kKeyBits & boundMask);
       bounds.upper = static_cast<int>(entry >> (kKeyBits + kBoundBits));
       return true;
@@ -30,14 +32,13 @@ bool MemoTable::find(CowSet set, Bounds& bounds) const {
 }
 
 void MemoTable::store(CowSet set, Bounds bounds) {
-  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
   std::uint64_t key = keyOf(set);
   std::uint64_t entry = key | std::uint64_t(bounds.lower) << kKeyBits |
                         std::uint64_t(bounds.upper) << (kKeyBits + kBoundBits);
   for (;;) {
     std::size_t last = slots_.size() - 1;
     std::size_t i = slotOf(key);
-    while (slots_[i] != 0 && (slots_[i] & keyMask) != key) i = (i + 1) & last;
+    while (slots_[i] != 0 && (slots_[i] & kKeyMask) != key) i = (i + 1) & last;
     if (slots_[i] != 0) {
       slots_[i] = entry;
       return;
@@ -54,13 +55,12 @@ void MemoTable::store(CowSet set, Bounds bounds) {
 }
 
 void MemoTable::grow() {
-  constexpr std::uint64_t keyMask = (std::uint64_t{1} << kKeyBits) - 1;
   std::vector<std::uint64_t> old(2 * slots_.size(), 0);
   old.swap(slots_);
   std::size_t last = slots_.size() - 1;
   for (std::uint64_t entry : old) {
     if (entry == 0) continue;
-    std::size_t i = slotOf(entry & keyMask);
+    std::size_t i = slotOf(entry & kKeyMask);
     while (slots_[i] != 0) i = (i + 1) & last;
     slots_[i] = entry;
   }

@@ -57,8 +57,9 @@ class MemoTable {
 
  private:
   static constexpr int kKeyBits = 50;
+  static constexpr std::uint64_t kKeyMask = (std::uint64_t{1} << kKeyBits) - 1;
   static constexpr int kBoundBits = 7;
-  static constexpr std::size_t kFirstSlots = 256;
+  static constexpr std::size_t kFirstSlots = 64;
   static std::uint64_t keyOf(CowSet set) {
     return std::uint64_t{set.low} | std::uint64_t{set.high} << 32;
   }
