@@ -298,16 +298,17 @@ void printRatios(const bench::RatioReporter& r) {
   std::printf("\nGrader start-up (read each herd of the family, compute the optimum): median\n"
               "time as a ratio against the plain exhaustive search in this run, and the\n"
               "sets that each search records (the grader's: sets with bounds in its memo).\n");
-  std::printf("%-14s %5s %11s %11s %11s %10s %10s %9s\n", "family", "herds", "plain us",
-              "exhaustive", "herdjudge", "sets plain", "herdjudge", "scans");
+  std::printf("%-14s %5s %10s %10s %10s %12s %10s %10s %7s\n", "family", "herds", "plain us",
+              "exhaustive", "herdjudge", "herdjudge us", "sets plain", "herdjudge", "scans");
   for (const Family& family : families()) {
     const auto* plain = r.median("startup/" + family.name + "/plain");
     const auto* exhaustive = r.median("startup/" + family.name + "/exhaustive");
     const auto* grader = r.median("startup/" + family.name + "/herdjudge");
     if (!plain || !exhaustive || !grader) continue;
-    std::printf("%-14s %5zu %11.1f %10.3fx %10.3fx %10.0f %10.0f %9.0f\n", family.name.c_str(),
-                family.herds.size(), plain->time, exhaustive->time / plain->time,
-                grader->time / plain->time, plain->counters.at("sets"),
+    std::printf("%-14s %5zu %10.1f %9.3fx %9.4fx %12.1f %10.0f %10.0f %7.0f\n",
+                family.name.c_str(), family.herds.size(), plain->time,
+                exhaustive->time / plain->time, grader->time / plain->time, grader->time,
+                plain->counters.at("sets"),
                 grader->counters.at("sets"), grader->counters.at("scans"));
   }
   std::printf("\nA whole dialogue of 100 questions and a claim, after the start-up: median\n"

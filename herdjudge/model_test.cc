@@ -394,7 +394,7 @@ TEST(ModelTest, GraderMatchesAnIndependentModelOnRandomDialogues) {
 int largeHerdCount() {
   if (const char* n = std::getenv("HERDKIT_DIALOGUE_HERDS")) return std::atoi(n);
 #if defined(__SANITIZE_ADDRESS__)
-  return 40;
+  return 100;
 #else
   return 400;
 #endif

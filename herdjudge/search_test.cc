@@ -203,7 +203,7 @@ TEST(SearchTest, MatchesTheOracleOnEveryHerdOfThreeAttributesUpToFiveCows) {
 int randomHerdCount() {
   if (const char* n = std::getenv("HERDKIT_SEARCH_HERDS")) return std::atoi(n);
 #if defined(__SANITIZE_ADDRESS__)
-  return 300;
+  return 1000;
 #else
   return 3000;
 #endif
