@@ -25,9 +25,13 @@ std::string bin(const std::string& program) { return std::string(HERDKIT_BIN_DIR
 std::string helper(const std::string& program) { return std::string(HERDKIT_HELPER_DIR) + "/" + program; }
 
 struct Contestant {
+  Contestant(std::string name, std::vector<std::string> argv, int limitMs = kLimitMs,
+             std::string script = "")
+      : name(std::move(name)), argv(std::move(argv)), limitMs(limitMs), script(std::move(script)) {}
   std::string name;
   std::vector<std::string> argv;
-  int limitMs = kLimitMs;
+  int limitMs;
+  std::string script;  // when set: written to a file whose path is the last argument
 };
 
 struct Expected {
@@ -40,17 +44,9 @@ struct Case {
   Expected expected;
 };
 
-// The script of a contestant that sends one line with control bytes and a
-// backslash in it, written into `dir`.
-std::string hostileScript(const TempDir& dir) {
-  fs::path script = dir / "script.txt";
-  writeFile(script, std::string("Q\x01\x1b[31m 1 x\\\n"));
-  return script.string();
-}
-
-std::vector<Case> cases(const TempDir& dir) {
-  const std::string inputFormat = "Wrong: unexpected input format: ";
-  return {
+const std::vector<Case>& cases() {
+  static const std::string inputFormat = "Wrong: unexpected input format: ";
+  static const std::vector<Case> all = {
       {{"model", {bin("model-contestant"), "-"}}, {10, "10\nOK"}},
       {{"asks_one_too_many", {helper("asks_one_too_many"), "-"}}, {8, "8\nOK"}},
       {{"claims_wrong_cow", {helper("claims_wrong_cow"), "-"}},
@@ -60,9 +56,11 @@ std::vector<Case> cases(const TempDir& dir) {
       {{"sends_malformed_line", {helper("sends_malformed_line"), "-"}}, {0, inputFormat + "Q 1 x\n"}},
       {{"crashes_after_a_question", {helper("crashes_after_a_question"), "-"}}, {0, inputFormat + "\n"}},
       {{"never_answers", {helper("never_answers")}, 1000}, {0, inputFormat + "\n"}},
-      {{"sends_control_bytes", {helper("plays_script"), hostileScript(dir)}},
+      // Control bytes and a backslash reach the judge only escaped.
+      {{"sends_control_bytes", {helper("plays_script")}, kLimitMs, "Q\x01\x1b[31m 1 x\\\n"},
        {0, inputFormat + "Q\\x01\\x1B[31m 1 x\\x5C\n"}},
   };
+  return all;
 }
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -70,14 +68,20 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+// The runner's report ("validator: exit 42" ...) is its standard output.
 RunResult runPair(const std::string& runner, const std::vector<std::string>& first,
-                  const Contestant& contestant, const fs::path& workDir) {
+                  const Contestant& contestant, const TempDir& dir, const fs::path& workDir) {
   std::vector<std::string> argv = {helper(runner), std::to_string(contestant.limitMs)};
-  argv = joined(joined(argv, first), {"--"});
+  argv = joined(joined(joined(argv, first), {"--"}), contestant.argv);
+  if (!contestant.script.empty()) {
+    fs::path script = dir / "script.txt";
+    writeFile(script, contestant.script);
+    argv.push_back(script.string());
+  }
   RunOptions options;
   options.workDir = workDir;
   options.timeoutMs = 3 * kLimitMs;
-  return run(joined(argv, contestant.argv), options);
+  return run(argv, options);
 }
 
 std::set<std::string> entries(const fs::path& dir) {
@@ -94,7 +98,7 @@ RunResult runLikeProblemtools(const std::string& validator, const std::string& h
   fs::create_directories(dir / "work");
   return runPair("runs_validator_against_contestant",
                  {validator, herd, herd, (dir / "feedback").string() + "/", "extra_flag"}, contestant,
-                 dir / "work");
+                 dir, dir / "work");
 }
 
 // DOMjudge's runpipe: runjury testin testout feedbackdir, no separator at
@@ -104,12 +108,13 @@ RunResult runLikeDomjudge(const std::string& validator, const std::string& herd,
   fs::create_directories(dir / "feedback");
   fs::create_directories(dir / "work");
   return runPair("runs_validator_against_contestant",
-                 {validator, herd, herd, (dir / "feedback").string()}, contestant, dir / "work");
+                 {validator, herd, herd, (dir / "feedback").string()}, contestant, dir,
+                 dir / "work");
 }
 
 RunResult runLikeCms(const std::string& manager, const std::string& herd, const Contestant& contestant,
                      const TempDir& dir) {
-  return runPair("runs_cms_communication", {manager, herd}, contestant, dir.path());
+  return runPair("runs_cms_communication", {manager, herd}, contestant, dir, dir.path());
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -123,12 +128,17 @@ std::string oneLine(std::string text) {
 
 class PosixContestSystemsTest : public testing::TestWithParam<int> {
  protected:
-  Case testCase() { return cases(dir_)[GetParam()]; }
+  const Case& testCase() { return cases()[GetParam()]; }
+  // The entries that a run may leave in the test's folder.
+  std::set<std::string> expectedEntries(const Case& c, std::set<std::string> folders) {
+    if (!c.contestant.script.empty()) folders.insert("script.txt");
+    return folders;
+  }
   TempDir dir_;
 };
 
 TEST_P(PosixContestSystemsTest, ProblemtoolsGetsTheVerdictAndAScoreOnlyWhenAccepted) {
-  Case c = testCase();
+  const Case& c = testCase();
   RunResult r = runLikeProblemtools(bin("herd-kattis-validator"), kHerd, c.contestant, dir_);
   bool accepted = c.expected.score > 0;
   EXPECT_EQ(firstLine(r.out), accepted ? "validator: exit 42" : "validator: exit 43") << r.out;
@@ -142,20 +152,20 @@ TEST_P(PosixContestSystemsTest, ProblemtoolsGetsTheVerdictAndAScoreOnlyWhenAccep
   }
   // Nothing lands in the working folder or beside the feedback folder.
   EXPECT_TRUE(entries(dir_ / "work").empty());
-  EXPECT_EQ(entries(dir_.path()), (std::set<std::string>{"feedback", "work", "script.txt"}));
+  EXPECT_EQ(entries(dir_.path()), expectedEntries(c, {"feedback", "work"}));
 }
 
 TEST_P(PosixContestSystemsTest, DomjudgeGetsTheVerdictAndAScoreEitherWay) {
-  Case c = testCase();
+  const Case& c = testCase();
   RunResult r = runLikeDomjudge(bin("herd-domjudge-validator"), kHerd, c.contestant, dir_);
   EXPECT_EQ(firstLine(r.out), c.expected.score > 0 ? "validator: exit 42" : "validator: exit 43") << r.out;
   EXPECT_EQ(readFile(dir_ / "feedback/score.txt"), std::to_string(c.expected.score) + "\n");
   EXPECT_EQ(readFile(dir_ / "feedback/judgemessage.txt").rfind(c.expected.message, 0), 0u);
-  EXPECT_EQ(entries(dir_.path()), (std::set<std::string>{"feedback", "work", "script.txt"}));
+  EXPECT_EQ(entries(dir_.path()), expectedEntries(c, {"feedback", "work"}));
 }
 
 TEST_P(PosixContestSystemsTest, CmsGetsAFractionAndAOneLineMessage) {
-  Case c = testCase();
+  const Case& c = testCase();
   RunResult r = runLikeCms(bin("herd-cms-manager"), kHerd, c.contestant, dir_);
   EXPECT_EQ(firstLine(r.out), "manager: exit 0") << r.out;
   std::string fraction = c.expected.score == 10 ? "1.0" : "0." + std::to_string(c.expected.score);
@@ -168,10 +178,10 @@ TEST_P(PosixContestSystemsTest, CmsGetsAFractionAndAOneLineMessage) {
     EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "a control character in " << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Contestants, PosixContestSystemsTest, testing::Range(0, 8),
+INSTANTIATE_TEST_SUITE_P(Contestants, PosixContestSystemsTest,
+                         testing::Range(0, static_cast<int>(cases().size())),
                          [](const testing::TestParamInfo<int>& info) {
-                           TempDir scratch;
-                           return cases(scratch)[info.param].contestant.name;
+                           return cases()[info.param].contestant.name;
                          });
 
 // A herd that the grader cannot judge is the judge's failure in every

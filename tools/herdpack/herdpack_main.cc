@@ -1,6 +1,5 @@
 // herdpack: turns herd files into a problem package for a contest system.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,7 +11,6 @@
 #include "model_run.h"
 #include "package.h"
 #include "statement.h"
-#include "stdio_streams.h"
 
 extern const char kattis_validator_source[];
 extern const char domjudge_validator_source[];

@@ -36,7 +36,10 @@ std::string herdAnnouncement(const herdjudge::Herd& herd);
 // `toContestant` on the herd file text `herdText` (`herdName` names it in a
 // diagnostic). Once the grader has read the herd and worked out the optimum,
 // and before it reads the first line, the contestant is sent the herd.
-// Every reply is flushed as it is written.
+// Every reply is flushed as it is written. All that a run ever sends the
+// contestant (at most 51 herd lines of 16 bytes and 101 short replies)
+// fits in any pipe's buffer, so a contestant that stops reading cannot make
+// the grader wait on a full pipe.
 ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText,
                         herdjudge::ByteSource& fromContestant, herdjudge::TextSink& toContestant);
 // The same over a grader state that the caller can inspect afterwards.
