@@ -9,7 +9,7 @@ namespace herdpack {
 const std::string& defaultStatementTemplate() {
   static const std::string text = R"(# {{title}}
 
-Farmer John keeps a herd of cows. Every cow has the same attributes, and each
+A farmer keeps a herd of cows. Every cow has the same attributes, and each
 attribute takes one of the values X, Y or Z; no two cows are alike in every
 attribute. One cow is hidden, and your program has to find it by asking
 yes/no questions about its attributes.
