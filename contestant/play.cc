@@ -3,6 +3,7 @@
 #include <bit>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace contestant {
@@ -41,10 +42,24 @@ int narrowDown(WorstCaseSearch& search, Referee& referee, CowBits cows) {
   return std::countr_zero(cows) + 1;
 }
 
+namespace {
+
+// "-" stands for standard input, where a contest system's validator sends
+// the herd ahead of the dialogue; the rest of the herd's last line is
+// skipped, so that the first reply read is the grader's.
+Herd loadGivenHerd(const std::string& name) {
+  if (name != "-") return loadHerd(name);
+  Herd herd = readHerd(std::cin, "standard input");
+  std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  return herd;
+}
+
+}  // namespace
+
 int runContestant(int argc, char** argv, const char* programName,
                   const std::function<void(const Herd&, Referee&)>& game) {
   try {
-    const Herd herd = loadHerd(argc > 1 ? argv[1] : "guess.in");
+    const Herd herd = loadGivenHerd(argc > 1 ? argv[1] : "guess.in");
     Referee referee(std::cin, std::cout);
     game(herd, referee);
     return 0;

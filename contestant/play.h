@@ -38,7 +38,7 @@ class Referee {
 int narrowDown(WorstCaseSearch& search, Referee& referee, CowBits cows);
 
 // The frame of a contestant program: loads the herd named by argv[1]
-// ("guess.in" without one), plays `game` on standard input and output, and
+// ("guess.in" without one; "-" reads it from standard input first), plays `game` on standard input and output, and
 // turns failures into a message on standard error. Returns the exit status.
 int runContestant(int argc, char** argv, const char* programName,
                   const std::function<void(const Herd&, Referee&)>& game);

@@ -1,0 +1,136 @@
+#include "contest_run.h"
+
+#include <memory>
+#include <new>
+
+#include "verdict.h"
+
+namespace herdpack {
+
+using herdjudge::ByteSource;
+using herdjudge::TextSink;
+
+std::string herdAnnouncement(const herdjudge::Herd& herd) {
+  std::string text = std::to_string(herd.cowCount) + " " + std::to_string(herd.attributeCount) + "\n";
+  for (int cow = 0; cow < herd.cowCount; ++cow) {
+    for (int a = 0; a < herd.attributeCount; ++a) {
+      text += a == 0 ? "" : " ";
+      text += static_cast<char>('X' + herd.values[cow][a]);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+namespace {
+
+// The contestant's lines, with the herd sent to the contestant just before
+// the first of them is read: the grader reads its input only once the herd
+// has been judged fit and the optimum is known, so a herd that cannot be
+// judged is never shown.
+class HerdFirstSource : public ByteSource {
+ public:
+  HerdFirstSource(ByteSource& lines, TextSink& toContestant, std::string herd)
+      : lines_(lines), toContestant_(toContestant), herd_(std::move(herd)) {}
+  int next() override {
+    if (!sent_) {
+      sent_ = true;
+      toContestant_.write(herd_);
+      toContestant_.flush();
+    }
+    return lines_.next();
+  }
+  bool failed() const override { return lines_.failed(); }
+
+ private:
+  ByteSource& lines_;
+  TextSink& toContestant_;
+  std::string herd_;
+  bool sent_ = false;
+};
+
+// The score on the first line of a correct claim's verdict ("8\nOK"), or -1
+// when the verdict is not one of a correct claim.
+int scoreOfVerdict(const std::string& text) {
+  std::size_t end = text.find('\n');
+  if (end == std::string::npos || end == 0 || end > 2 || text.compare(end + 1, 2, "OK") != 0)
+    return -1;
+  int score = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    score = score * 10 + (text[i] - '0');
+  }
+  return score <= kFullScore ? score : -1;
+}
+
+std::string withoutFinalLineFeed(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText,
+                        ByteSource& fromContestant, TextSink& toContestant,
+                        herdjudge::GraderState& state) {
+  herdjudge::StringSource herdCheck(herdText);
+  herdjudge::HerdReading reading = herdjudge::readHerd(herdCheck);
+  // When the herd cannot be read the grader stops before its first read,
+  // so this announcement is never sent.
+  HerdFirstSource input(fromContestant, toContestant,
+                        reading.ok ? herdAnnouncement(reading.herd) : std::string());
+  herdjudge::StringSink result, errors;
+  herdjudge::GraderIo io{input, toContestant, result, errors,
+                         [&herdText](const std::string&) -> std::unique_ptr<ByteSource> {
+                           return std::make_unique<herdjudge::StringSource>(herdText);
+                         }};
+  // Only a first argument of exactly "-v" would be taken for the trace.
+  std::string name = herdName == "-v" ? "./-v" : herdName;
+  int status = herdjudge::runGrader({name}, io, state);
+
+  if (status == herdjudge::kExitFormatFault) return {RunEnd::kFormatFault, 0, result.text()};
+  if (status != herdjudge::kExitJudged)
+    return {RunEnd::kJudgeError, 0, withoutFinalLineFeed(errors.text())};
+  if (result.text().rfind("WRONG\n", 0) == 0) return {RunEnd::kWrong, 0, result.text()};
+  int score = scoreOfVerdict(result.text());
+  if (score < 0) return {RunEnd::kJudgeError, 0, "herdpack: the grader gave no known verdict"};
+  return {RunEnd::kCorrectClaim, score, result.text()};
+}
+
+ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText,
+                        ByteSource& fromContestant, TextSink& toContestant) {
+  std::unique_ptr<herdjudge::GraderState> state;
+  try {
+    state = std::make_unique<herdjudge::GraderState>();
+  } catch (const std::bad_alloc&) {
+    return {RunEnd::kJudgeError, 0, "herdpack: out of memory before reading the herd"};
+  }
+  return judgeRun(herdName, herdText, fromContestant, toContestant, *state);
+}
+
+std::string escapedMessage(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out += herdjudge::printable(text.substr(start, end - start), std::string::npos);
+    if (end < text.size()) out += "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string oneLineMessage(const std::string& text) {
+  std::string escaped = withoutFinalLineFeed(escapedMessage(text));
+  std::string out;
+  for (char c : escaped) {
+    if (c == '\n')
+      out += " / ";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace herdpack
