@@ -4,8 +4,14 @@
 # has an entry of its own in its page (a line that begins with it).
 # Usage: bash scripts/check_man_pages.sh MAN_DIR BIN_DIR
 set -uo pipefail
-man_dir="$1" bin_dir="$2"
+man_dir="$1"
+bin_dir="$(cd "$2" && pwd)"
 command -v groff >/dev/null || { echo "groff is not installed (scripts/setup.sh installs groff-base)"; exit 77; }
+
+# Programs without --help take it for a file name and may write their
+# files: they run in a scratch folder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 failed=0
 fail() { echo "$*"; failed=1; }
@@ -20,7 +26,7 @@ for page in "$man_dir"/*.1; do
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
   name=$(basename "$page" .1)
-  if [ -x "$bin_dir/$name" ] && help=$("$bin_dir/$name" --help 2>/dev/null); then
+  if [ -x "$bin_dir/$name" ] && help=$(cd "$scratch" && "$bin_dir/$name" --help </dev/null 2>/dev/null); then
     # The page as plain text, with hyphens as hyphens.
     text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
     for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
