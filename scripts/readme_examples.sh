@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's examples as written, in order, in a scratch folder laid
-# out like a fresh clone after the build (build/ and samples/). An example
+# out like a fresh clone after the build (build/ and samples/), inside the
+# build folder rather than in /tmp, as a clone would be. An example
 # is a fenced block right after a marker line:
 #   <!-- example: run -->            the block runs in bash and must succeed
 #   <!-- example: file NAME -->      the block is written to the file NAME
@@ -13,7 +14,9 @@ set -uo pipefail
 source_dir="$(cd "$1" && pwd)"
 build_dir="$(cd "$2" && pwd)"
 
-scratch=$(mktemp -d)
+scratch="$build_dir/readme-examples"
+rm -rf "$scratch"
+mkdir "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 ln -s "$build_dir" "$scratch/build"
 cp -r "$source_dir/samples" "$scratch/samples"
