@@ -1,12 +1,14 @@
 # Thin wrapper over CMake. Every target first makes sure the build tools are
-# installed (scripts/setup.sh), so each works on a fresh machine.
+# installed (scripts/setup.sh), so each works on a fresh machine; where make
+# itself is missing, ./herdkit installs it and runs make.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_JOBS ?= 4
 
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64
 
-.PHONY: all build test test-windows test-many-runs test-sanitize fuzz fuzz-smoke bench demo demo-grader setup setup-windows clean
+.PHONY: all build test test-windows test-many-runs test-sanitize fuzz fuzz-smoke bench demo demo-grader \
+        install package setup setup-windows clean
 
 all: build
 
@@ -71,13 +73,33 @@ bench:
 	$(BUILD)/bench/process_bench
 
 # The main job on bundled defaults: judge the model contestant and a faulty
-# one over samples/ with judge-all.
-demo: build
+# one over samples/ with judge-all. Only the programs it runs are built, and
+# the set-up's and the build's output go to $(BUILD)/build.log.
+DEMO_TARGETS = herdjudge relay runtimer judge_all model_contestant claims_wrong_cow
+demo:
+	@bash scripts/quiet_build.sh $(BUILD) $(JOBS) $(DEMO_TARGETS)
 	@bash scripts/judge_demo.sh $(BUILD)
 
-# The grader alone on a sample herd and a scripted question list.
-demo-grader: build
+# The grader alone, with its trace, on a sample herd and a scripted
+# question list.
+demo-grader:
+	@bash scripts/quiet_build.sh $(BUILD) $(JOBS) herdjudge
 	@bash scripts/demo.sh $(BUILD)
 
+# Installs the programs, the contestants, the sample herds and the manual
+# pages under PREFIX (DESTDIR is honoured as usual).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same files, built in a release build folder of
+# its own without the tests: $(PACKAGE_BUILD)/herdkit_<version>_<arch>.deb.
+PACKAGE_BUILD ?= build-package
+package:
+	@bash scripts/setup.sh dpkg-dev file
+	cmake -S . -B $(PACKAGE_BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DHERDKIT_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) build-win64 build-win32 $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) build-win64 build-win32 $(SAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the grader on a sample herd with a sample question script in a fresh
-# temporary directory, and shows what it replied, result.txt and its exit
-# status. Usage: bash scripts/demo.sh <build dir>
+# Runs the grader with its trace (-v) on a sample herd with a sample question
+# script in a fresh temporary directory, and shows what it replied,
+# result.txt and its exit status. Usage: bash scripts/demo.sh <build dir>
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,9 +17,9 @@ echo "== herd (samples/four-cows.in) =="
 cat "$herd"
 echo "== questions sent (samples/four-cows.questions) =="
 cat "$questions"
-echo "== herdjudge replied =="
+echo "== herdjudge -v replied (trace and replies) =="
 status=0
-(cd "$work" && "$build/bin/herdjudge" <"$questions") || status=$?
+(cd "$work" && "$build/bin/herdjudge" -v <"$questions") || status=$?
 echo "== result.txt =="
 cat "$work/result.txt"
 echo

@@ -4,8 +4,9 @@
 //   herdgen --dir DIR --count N [same options]
 //
 // Without --dir one herd goes to standard output or to FILE; with --dir,
-// N herds go to DIR/herd-001.in and on. Ranges are picked from per herd.
+// N herds go to DIR/herd-001.in and on. Missing folders are made. Ranges are picked from per herd.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "herd_generator.h"
 
@@ -28,7 +30,7 @@ constexpr const char* kUsage =
     "  --seed        seed of the random choices (default 1); the same seed gives the same herds\n"
     "  --out         write the herd to FILE instead of standard output\n"
     "  --dir/--count write COUNT herds into DIR as herd-001.in, herd-002.in, ...\n"
-    "Existing files are never overwritten.\n";
+    "Missing folders are made; existing files are never overwritten.\n";
 
 struct Options {
   std::map<std::string, std::string> values{
@@ -62,14 +64,28 @@ std::uint64_t parseSeed(const std::string& text) {
   return seed;
 }
 
+// Makes FOLDER and the folders above it that are missing, like --dir does.
+void makeFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw std::runtime_error("cannot make the folder " + folder.string() + ": " + error.message());
+}
+
 void writeNewFile(const std::filesystem::path& file, const std::string& text) {
   if (std::filesystem::exists(file)) {
     throw std::runtime_error(file.string() + " already exists; herdgen does not overwrite files");
   }
+  makeFolder(file.parent_path());
+  errno = 0;
   std::ofstream out(file, std::ios::binary);
+  const int openError = errno;
   out << text;
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) {
+    const std::string why = openError ? ": " + std::generic_category().message(openError) : "";
+    throw std::runtime_error("cannot write " + file.string() + why);
+  }
 }
 
 int run(int argc, char** argv) {
@@ -101,7 +117,7 @@ int run(int argc, char** argv) {
   herdgen::pickShape(cows, attributes, values, probe);
 
   const std::filesystem::path dir = v.at("--dir");
-  std::filesystem::create_directories(dir);
+  makeFolder(dir);
   const int width = std::max<int>(3, static_cast<int>(std::to_string(count.low).size()));
   auto fileName = [&](int i) {
     std::string number = std::to_string(i);

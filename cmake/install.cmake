@@ -1,0 +1,37 @@
+# Installation (cmake --install, make install) and the Debian package
+# (make package, CPack). The programs go to bin/ side by side, since
+# judge-all finds runtimer, relay and herdjudge in its own folder; the
+# faulty contestants (installed in contestant/) to libexec/herdkit/; the
+# sample herds to share/herdkit/samples/; the manual pages (man/) to
+# share/man/man1/.
+include(GNUInstallDirs)
+
+set(HERDKIT_FAULTY_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/herdkit)
+
+function(herdkit_install_programs)
+  foreach(target herdjudge relay runtimer judge_all herdgen model_contestant)
+    if(TARGET ${target})
+      install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+  endforeach()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/herdkit/samples)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endfunction()
+
+set(CPACK_PACKAGE_NAME herdkit)
+set(CPACK_PACKAGE_CONTACT "herdkit maintainers <maintainers@herdkit.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "judging kit for the interactive cow-guessing task")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The grader herdjudge, the line relay relay and the timed runner runtimer,\
+ with judge-all to judge a submission over many herds, herdgen to make herds,\
+ a model contestant, faulty contestants and sample herds.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# judge-all runs every contestant in a bubblewrap sandbox.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS bubblewrap)
+include(CPack)
