@@ -18,7 +18,8 @@ class Herdgen : public ::testing::Test {
     if (!fs::exists(targetPath("herdgen"))) GTEST_SKIP() << targetPath("herdgen") << " is not built";
   }
   testsupport::RunResult herdgen(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), targetPath("herdgen"));
+    std::vector<std::string> command = testsupport::targetCommand("herdgen");
+    arguments.insert(arguments.begin(), command.begin(), command.end());
     testsupport::RunOptions options;
     options.workDir = dir.path();
     return testsupport::run(arguments, options);
@@ -49,7 +50,7 @@ TEST_F(Herdgen, SaysWhyItCannotWrite) {
   for (const Case& c : cases) {
     const auto result = herdgen(c.arguments);
     EXPECT_EQ(result.exitCode, 1) << c.arguments[1];
-    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.err, testsupport::withLineEnds(c.message));
   }
   EXPECT_EQ(readFile(dir / "plain-file"), "");
 }
