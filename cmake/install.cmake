@@ -9,7 +9,8 @@ include(GNUInstallDirs)
 set(HERDKIT_FAULTY_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/herdkit)
 
 function(herdkit_install_programs)
-  foreach(target herdjudge relay runtimer judge_all herdgen model_contestant)
+  # herdpack takes the built CMS manager from its own folder.
+  foreach(target herdjudge relay runtimer judge_all herdgen model_contestant herdpack herd_cms_manager)
     if(TARGET ${target})
       install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()

@@ -19,6 +19,9 @@ fail() { echo "$*"; failed=1; }
 for program in "$bin_dir"/*; do
   [ -x "$program" ] || continue
   name=$(basename "$program")
+  # The contest systems' validators and manager (herd-*) are what herdpack
+  # packs; herdpack.1 speaks of them.
+  case "$name" in herd-*) continue ;; esac
   [ -f "$man_dir/$name.1" ] || fail "$name has no manual page $name.1"
 done
 
