@@ -131,7 +131,7 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
       {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
-      {"crashes_after_a_question", "60000", "format fault", 0, "the program ended without a claim"},
+      {"crashes_after_a_question", "60000", "format fault", 0, "no claim: the program ended"},
   };
   for (const Case& c : cases) {
     const auto run = judge(helperPath(c.helper), {"--time-limit", c.limitMs});
