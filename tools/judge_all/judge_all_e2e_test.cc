@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "e2e.h"
+#include "judge_all_report.h"
 #include "herd_file.h"
 #include "worst_case_search.h"
 
@@ -17,37 +18,8 @@ using testsupport::readFile;
 using testsupport::targetPath;
 using testsupport::writeFile;
 
-struct Row {
-  std::string herd, verdict, detail, folder;
-  int questions = -1, score = -1;
-};
-
-std::vector<std::string> csvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
-    else if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return fields;
-}
-
-std::vector<Row> readReport(const fs::path& csv) {
-  std::istringstream in(readFile(csv));
-  std::vector<Row> rows;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    const auto f = csvFields(line);
-    EXPECT_EQ(f.size(), 9u) << line;
-    if (f.size() != 9) continue;
-    rows.push_back({f[0], f[4], f[7], f[8], f[3].empty() ? -1 : std::stoi(f[3]), std::stoi(f[5])});
-  }
-  return rows;
-}
+using Row = testsupport::ReportRow;
+using testsupport::readReport;
 
 int optimumOf(const fs::path& herdFile) {
   contestant::WorstCaseSearch search(contestant::loadHerd(herdFile));

@@ -143,7 +143,10 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   if (root) {
     const std::string user = std::to_string(kFirstUserId + run.slot);
     words.insert(words.end(), {findOnPath("setpriv"), "--reuid", user, "--regid", user, "--clear-groups",
-                               "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs", "--"});
+                               "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs",
+                               // A change of user clears the signal that ends the run with
+                               // bwrap (--die-with-parent); it is set again here.
+                               "--pdeathsig", "KILL", "--"});
   }
   const SandboxLimits& limits = run.limits;
   words.insert(words.end(), {findOnPath("prlimit"), "--as=" + megabytes(limits.memoryMb),
