@@ -24,6 +24,7 @@
 // processes apart from the judge's.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,9 @@ bool within(const fs::path& inner, const fs::path& outer) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// The folders that every sandbox shows read-only.
+const char* const kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
+
 class BwrapArguments {
  public:
   void add(std::initializer_list<std::string> words) { words_.insert(words_.end(), words); }
@@ -79,8 +83,7 @@ class BwrapArguments {
   }
 
   void addSystem() {
-    add({"--ro-bind", "/usr", "/usr", "--ro-bind", "/etc", "/etc", "--ro-bind-try", "/opt", "/opt"});
-    for (const char* top : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    for (const char* top : kSystemFolders) {
       std::error_code error;
       if (fs::is_symlink(top, error)) add({"--symlink", fs::read_symlink(top, error).string(), top});
       else if (fs::is_directory(top, error)) add({"--ro-bind", top, top});
@@ -97,13 +100,17 @@ class BwrapArguments {
   std::vector<std::string> words_;
 };
 
-// Absolute paths among the contestant's words that exist: the program, a
-// script, a class folder. They are bound read-only at the same paths.
+// Absolute paths among the contestant's words that exist outside the
+// system folders: the program, a script, a class folder. They are bound
+// read-only at the same paths.
 std::vector<fs::path> pathsToShow(const std::vector<std::string>& contestant) {
   std::vector<fs::path> shown;
   for (const std::string& word : contestant) {
     std::error_code error;
-    if (!word.empty() && word[0] == '/' && fs::exists(word, error)) shown.push_back(word);
+    if (word.empty() || word[0] != '/' || !fs::exists(word, error)) continue;
+    const bool inSystem = std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
+                                      [&](const char* folder) { return within(word, folder); });
+    if (!inSystem) shown.push_back(word);
   }
   return shown;
 }
@@ -124,7 +131,7 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
              "--setenv", "LANG", "C.UTF-8"});
   bwrap.addSystem();
   bwrap.add({"--proc", "/proc", "--dev", "/dev"});
-  bwrap.addScratch("/dev/shm", run.limits.scratchMb);
+  bwrap.add({"--perms", "1777", "--size", megabytes(run.limits.scratchMb), "--tmpfs", "/dev/shm"});
   bwrap.add({"--remount-ro", "/dev"});
   bwrap.addScratch("/tmp", run.limits.scratchMb);
   bwrap.addScratch(kWorkingFolder, run.limits.scratchMb);
