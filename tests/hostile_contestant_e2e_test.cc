@@ -30,7 +30,7 @@ const fs::path kHerd = fs::path(HERDKIT_SOURCE_DIR) / "samples" / "herds" / "10-
 // of its PID namespace) and may take a moment to go; they are given that.
 std::vector<std::string> processesOf(const std::string& program) {
   std::vector<std::string> found;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 400; ++attempt) {
     found.clear();
     for (const auto& entry : fs::directory_iterator("/proc")) {
       std::error_code error;
@@ -110,6 +110,7 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
   };
   for (const Attack& attack : attacks) {
     const auto row = judge(hostile(attack.arguments), {"--time-limit", "20000"});
+    ASSERT_FALSE(row.verdict.empty()) << attack.arguments << last.err;
     EXPECT_EQ(row.verdict, attack.verdict) << attack.arguments << ": " << row.detail << last.err;
     EXPECT_EQ(row.score, attack.score) << attack.arguments;
     EXPECT_NE(last.out.find("Total score: " + std::to_string(attack.score) + " of 10"), std::string::npos)
@@ -154,9 +155,14 @@ TEST_F(PosixHostileContestant, FloodLeavesTheJudgingSmall) {
 }
 
 TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
-  EXPECT_EQ(judge(hostile("allocates 128"), {"--memory-limit", "64"}).verdict, "WRONG");
-  EXPECT_EQ(judge(hostile("allocates 128"), {"--memory-limit", "256"}).verdict, "format fault");
-  EXPECT_EQ(judge(hostile("allocates 512")).verdict, "format fault") << "the default is 1024 MB";
+  // Generous time: a busy machine must not turn a verdict into "Time limit".
+  const std::string time = "60000";
+  const auto tight = judge(hostile("allocates 128"), {"--memory-limit", "64", "--time-limit", time});
+  EXPECT_EQ(tight.verdict, "WRONG") << tight.detail;
+  const auto raised = judge(hostile("allocates 128"), {"--memory-limit", "256", "--time-limit", time});
+  EXPECT_EQ(raised.verdict, "format fault") << raised.detail;
+  const auto byDefault = judge(hostile("allocates 400"), {"--time-limit", time});
+  EXPECT_EQ(byDefault.verdict, "format fault") << "the default is 1024 MB: " << byDefault.detail;
 }
 
 TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) {
