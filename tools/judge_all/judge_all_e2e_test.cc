@@ -73,6 +73,8 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
   const auto rows = readReport(dir / "report.csv");
   EXPECT_GE(rows.size(), 8u);
   expectOptimalEverywhere(rows, herds);
+  // Without --keep the folders are gone, and the report names none.
+  for (const Row& row : rows) EXPECT_EQ(row.folder, "") << row.herd;
   EXPECT_NE(run.out.find("Total score: " + std::to_string(10 * rows.size()) + " of "), std::string::npos) << run.out;
 }
 
@@ -137,8 +139,17 @@ TEST_F(JudgeAll, RefusesWhatCannotRun) {
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
   struct Case { std::vector<std::string> argv; const char* message; };
   const std::string judgeAll = targetPath("judge-all");
+  writeFile(dir / "simple", "#!/bin/sh\n");
+  writeFile(dir / "not-executable", "");
   const Case cases[] = {
-      {{judgeAll, (dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program"},
+      {{judgeAll, (dir / "no-such-program").string(), herds.string()},
+       "cannot run the contestant's program /"},
+      {{judgeAll, "./no-such-program", herds.string()}, "no-such-program: there is no such file"},
+      {{judgeAll, "simple", herds.string()},
+       "cannot run the contestant's program simple: no program of that name along PATH; "
+       "for the one in the current folder write ./simple"},
+      {{judgeAll, "./not-executable", herds.string()}, "it is not executable (chmod +x "},
+      {{judgeAll, dir.path().string(), herds.string()}, "it is a folder"},
       {{judgeAll, targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
       {{judgeAll, "--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
       {{judgeAll, "--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
