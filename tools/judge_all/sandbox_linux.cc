@@ -13,10 +13,10 @@
 // As root, bwrap sets the sandbox up with root's rights (so that it can
 // bind files from folders that only root may enter), keeps no capability
 // but the three that setpriv needs, and setpriv then turns the run into a
-// user of its own, without any capability: kFirstUserId + slot, so that
-// runs of the same time never share a user with each other or with the
-// judge. The limits are rlimits, set by prlimit; the kernel counts
-// processes per user, so the process limit counts the run's own only.
+// user of its own, without any capability, so that runs of the same time
+// never share a user with each other or with the judge (see runUserId). The limits are rlimits, set by prlimit; the
+// kernel counts processes per user, so the process limit counts the run's
+// own only.
 //
 // As another user, bwrap makes a user namespace as well, in which the
 // contestant is user 1000 (the judge's own user outside); prlimit sets the
@@ -41,6 +41,12 @@ namespace fs = std::filesystem;
 // User ids of the sandboxed runs under root: far above the ranges that
 // accounts, system services and containers take.
 constexpr long kFirstUserId = 1900000000;
+// The user of a sandboxed run under root: a block of 64 (one per slot, as
+// --jobs is at most 64) for each judge-all process, chosen by its process
+// id, so that runs of two judge-alls at the same time do not share a user
+// either and one's processes never count against the other's limit.
+long runUserId(int slot) { return kFirstUserId + (getpid() % (1L << 20)) * 64 + slot; }
+
 // The contestant's view of itself inside the sandbox.
 constexpr const char* kInsideId = "1000";
 constexpr const char* kWorkingFolder = "/home/contestant";
@@ -148,7 +154,7 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   std::vector<std::string> words = bwrap.words();
 
   if (root) {
-    const std::string user = std::to_string(kFirstUserId + run.slot);
+    const std::string user = std::to_string(runUserId(run.slot));
     words.insert(words.end(), {findOnPath("setpriv"), "--reuid", user, "--regid", user, "--clear-groups",
                                "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs",
                                // A change of user clears the signal that ends the run with
