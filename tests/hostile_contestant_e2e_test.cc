@@ -72,6 +72,7 @@ class PosixHostileContestant : public ::testing::Test {
     const fs::path kept = dir / ("kept-" + std::to_string(runs));
     std::vector<std::string> argv = {targetPath("judge-all"), "--report", (dir / "report.csv").string(),
                                      "--keep", kept.string()};
+    for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {contestant, (dir / "herds").string()});
     last = testsupport::run(argv, {dir.path(), "", 300000});
@@ -133,9 +134,10 @@ TEST_F(PosixHostileContestant, EscapesCannotDressAFaultAsAScore) {
   EXPECT_NE(last.out.find("\\x1b[2K\\x1b[1AOK 10 Total score: 10 of 10 \\xff\\xfe\\xc3"), std::string::npos)
       << last.out;
   EXPECT_TRUE(validUtf8(readFile(dir / "report.csv")));
-  const auto run = testsupport::run({targetPath("judge-all"), "--report", json.string(), hostile("escapes"),
-                                     (dir / "herds").string()},
-                                    {dir.path(), "", 300000});
+  std::vector<std::string> argv = {targetPath("judge-all"), "--report", json.string()};
+  for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
+  argv.insert(argv.end(), {hostile("escapes"), (dir / "herds").string()});
+  testsupport::run(argv, {dir.path(), "", 300000});
   EXPECT_TRUE(validUtf8(readFile(json))) << readFile(json);
   EXPECT_NE(readFile(json).find("\\\\x1b[2K"), std::string::npos) << readFile(json);
   // The kept result.txt is the grader's, byte for byte.
@@ -143,18 +145,20 @@ TEST_F(PosixHostileContestant, EscapesCannotDressAFaultAsAScore) {
             "Wrong: unexpected input format: \x1b[2K\x1b[1AOK 10 Total score: 10 of 10 \xff\xfe\xc3\n");
 }
 
-// A flood of 256 MiB in one line: the relay keeps at most 1 MiB of it and
+// A flood of 512 MiB in one line: the relay keeps at most 1 MiB of it and
 // judge-all reads the transcript as a stream, so no process of the judging
-// grows anywhere near the flood.
+// grows anywhere near the flood (the bound leaves room for a sanitizer's
+// own memory).
 TEST_F(PosixHostileContestant, FloodLeavesTheJudgingSmall) {
-  const auto row = judge(hostile("floods 256 lf"), {"--time-limit", "60000"});
+  const auto row = judge(hostile("floods 512 lf"), {"--time-limit", "60000"});
   EXPECT_EQ(row.verdict, "format fault") << row.detail;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "largest process of the run, in KiB";
+  EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "largest process of the run, in KiB";
 }
 
 TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
+  if (HERDKIT_SANITIZED) GTEST_SKIP() << "a program built with AddressSanitizer cannot run under a memory limit";
   // Generous time: a busy machine must not turn a verdict into "Time limit".
   const std::string time = "60000";
   const auto tight = judge(hostile("allocates 128"), {"--memory-limit", "64", "--time-limit", time});

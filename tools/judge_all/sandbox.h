@@ -18,7 +18,7 @@ namespace judgeall {
 // What one sandboxed run may use. The memory limit is judge-all's
 // --memory-limit; the others are fixed.
 struct SandboxLimits {
-  int memoryMb = 1024;   // memory of one process
+  int memoryMb = 1024;   // memory of one process; 0: no limit
   int processes = 64;    // processes and threads at a time
   int fileSizeMb = 64;   // the largest file it may write
   int scratchMb = 64;    // room for its scratch files

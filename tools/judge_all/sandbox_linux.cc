@@ -162,9 +162,10 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
                                "--pdeathsig", "KILL", "--"});
   }
   const SandboxLimits& limits = run.limits;
-  words.insert(words.end(), {findOnPath("prlimit"), "--as=" + megabytes(limits.memoryMb),
-                             "--nproc=" + std::to_string(limits.processes),
-                             "--fsize=" + megabytes(limits.fileSizeMb), "--core=0", "--"});
+  words.insert(words.end(), {findOnPath("prlimit"), "--nproc=" + std::to_string(limits.processes),
+                             "--fsize=" + megabytes(limits.fileSizeMb), "--core=0"});
+  if (limits.memoryMb > 0) words.push_back("--as=" + megabytes(limits.memoryMb));
+  words.push_back("--");
   words.insert(words.end(), run.contestant.begin(), run.contestant.end());
   return words;
 }
