@@ -64,6 +64,9 @@ class PosixHostileContestant : public ::testing::Test {
     }
     fs::create_directories(dir / "herds");
     fs::copy_file(kHerd, dir / "herds" / "ten.in");
+    // Readable by the judge alone: the contestant's copy must still be
+    // readable to it (the probe checks).
+    fs::permissions(dir / "herds" / "ten.in", fs::perms::owner_read | fs::perms::owner_write);
   }
 
   // Judges `contestant` over the one herd; the row of the report.

@@ -390,6 +390,13 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
     return outcome;
   }
   std::filesystem::copy_file(herdFile, workDir / "guess.in", error);
+  // The contestant runs as a user of its own and must read the copy,
+  // whatever the original's permissions.
+  if (!error) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(workDir / "guess.in",
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, error);
+  }
   if (error) {
     judgeError(outcome, "cannot copy the herd: " + error.message());
     return outcome;
