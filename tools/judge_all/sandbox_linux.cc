@@ -3,8 +3,13 @@
 //   bwrap <namespaces, folders> --                  the sandbox itself
 //     [setpriv --reuid U --regid U ... --]          only when judge-all runs as root
 //       prlimit <limits> --                         the limits
-//         <contestant>                              all three are the first process
-//                                                   of the new PID namespace
+//         <contestant>                              all three one process, the first
+//                                                   that bwrap's init starts
+//
+// bwrap's own init is the first process of the new PID namespace: it ends
+// as soon as the contestant's process ends, and with it the namespace and
+// everything left in it. (The contestant is not made the first process
+// itself, which would ignore its own abort() and kill() signals.)
 //
 // bwrap makes new PID, IPC, UTS, network and cgroup namespaces, a read-only
 // system, a private /tmp and /dev/shm and a working folder of its own (each
@@ -132,7 +137,7 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
     bwrap.add({"--unshare-all", "--unshare-user", "--disable-userns", "--uid", kInsideId, "--gid", kInsideId,
                "--cap-drop", "ALL"});
   }
-  bwrap.add({"--hostname", "contestant", "--die-with-parent", "--new-session", "--as-pid-1", "--clearenv",
+  bwrap.add({"--hostname", "contestant", "--die-with-parent", "--new-session", "--clearenv",
              "--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin", "--setenv", "HOME", kWorkingFolder,
              "--setenv", "LANG", "C.UTF-8"});
   bwrap.addSystem();
