@@ -62,6 +62,11 @@ class PosixHostileContestant : public ::testing::Test {
     for (const char* program : {"runtimer", "relay", "herdjudge", "judge-all", "model-contestant"}) {
       if (!fs::exists(targetPath(program))) GTEST_SKIP() << targetPath(program) << " is not built";
     }
+    // Copies of their own, so that what this scenario leaves running is
+    // told apart from the programs of scenarios that run beside it.
+    fs::create_directories(dir / "programs");
+    fs::copy_file(helperPath("hostile_contestant"), hostileProgram);
+    fs::copy_file(targetPath("model-contestant"), model);
     fs::create_directories(dir / "herds");
     fs::copy_file(kHerd, dir / "herds" / "ten.in");
     // Readable by the judge alone: the contestant's copy must still be
@@ -87,14 +92,16 @@ class PosixHostileContestant : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(kept)) {
       EXPECT_EQ(testsupport::processesIn(entry.path()), std::vector<std::string>{}) << contestant;
     }
-    EXPECT_EQ(processesOf(helperPath("hostile_contestant")), std::vector<std::string>{}) << contestant;
-    EXPECT_EQ(processesOf(targetPath("model-contestant")), std::vector<std::string>{}) << contestant;
+    EXPECT_EQ(processesOf(hostileProgram.string()), std::vector<std::string>{}) << contestant;
+    EXPECT_EQ(processesOf(model.string()), std::vector<std::string>{}) << contestant;
     return rows.empty() ? testsupport::ReportRow{} : rows[0];
   }
 
-  std::string hostile(const std::string& arguments) { return helperPath("hostile_contestant") + " " + arguments; }
+  std::string hostile(const std::string& arguments) { return hostileProgram.string() + " " + arguments; }
 
   testsupport::TempDir dir;
+  const fs::path hostileProgram = dir / "programs" / "hostile_contestant";
+  const fs::path model = dir / "programs" / "model-contestant";
   testsupport::RunResult last;
   int runs = 0;
 };
@@ -106,7 +113,7 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
       {"signals-judges", "WRONG", 0},
       {"lingers", "WRONG", 0},
       // The grader's DONE counts although a process still holds the output.
-      {"keeps-output-open " + targetPath("model-contestant"), "OK", 10},
+      {"keeps-output-open " + model.string(), "OK", 10},
       {"fork-storm 3000", "WRONG", 0},
       {"floods 64", "format fault", 0},
       {"floods 64 lf", "format fault", 0},
@@ -120,7 +127,7 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
     EXPECT_NE(last.out.find("Total score: " + std::to_string(attack.score) + " of 10"), std::string::npos)
         << attack.arguments << last.out;
 
-    const auto next = judge(targetPath("model-contestant"), {"--time-limit", "20000"});
+    const auto next = judge(model.string(), {"--time-limit", "20000"});
     EXPECT_EQ(next.verdict, "OK") << "after " << attack.arguments << ": " << next.detail;
     EXPECT_EQ(next.score, 10) << "after " << attack.arguments;
   }
@@ -173,7 +180,7 @@ TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
 }
 
 TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) {
-  const auto row = judge(targetPath("model-contestant"), {"--no-sandbox"});
+  const auto row = judge(model.string(), {"--no-sandbox"});
   EXPECT_EQ(row.score, 10);
   EXPECT_NE(last.err.find("can forge its score"), std::string::npos) << last.err;
 
@@ -181,7 +188,7 @@ TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) 
   const fs::path bin = dir / "bin";
   fs::create_directories(bin);
   const auto run = testsupport::run({"/usr/bin/env", "PATH=" + bin.string(), targetPath("judge-all"),
-                                     targetPath("model-contestant"), (dir / "herds").string()},
+                                     model.string(), (dir / "herds").string()},
                                     {dir.path(), "", 60000});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
