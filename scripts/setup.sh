@@ -4,7 +4,7 @@
 # groff-base checks the manual pages in the tests.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev unzip groff-base "$@")
+packages=(cmake make g++ libgtest-dev libgmock-dev unzip groff-base bubblewrap "$@")
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
