@@ -340,7 +340,6 @@ int run(int argc, char** argv) {
   }
   const fs::path root = makeWorkRoot(options);
   setup.runsRoot = root;
-  endRunsOnInterrupt();
 
   Summary summary{options.contestant, options.timeLimitMs, judgeAll(setup, herds, root, options.jobs)};
   printTable(summary, std::cout);
