@@ -26,10 +26,13 @@ double median(std::vector<double> values) {
 // Milliseconds from the start of `commandLine` to its end; negative when
 // it cannot be started.
 double runMs(const std::string& commandLine) {
+  platform::StartRequest request;
+  request.commandLine = commandLine;
   platform::Process child;
+  platform::Failure failure;
   const auto start = Clock::now();
-  if (!platform::startProcess(commandLine, {}, child)) return -1;
-  platform::waitForExit(child, platform::kWaitForever);
+  if (!platform::start(request, child, failure)) return -1;
+  if (platform::waitForExit(child, platform::kWaitForever, failure) != platform::WaitResult::Ended) return -1;
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   platform::release(child);
   return ms;
