@@ -1,6 +1,7 @@
 // Processes on Windows: CreateProcessA with an explicit inherit list for
-// children with redirected standard handles, suspended starts, and job
-// objects for ending a whole tree.
+// children with redirected standard handles, suspended starts, and a job
+// object per child, for ending a whole tree and for ending it with the
+// caller.
 #include "process_win32.h"
 
 #include <algorithm>
@@ -15,27 +16,49 @@ namespace {
 // one that the system cannot end.
 constexpr DWORD kGoneWithinMs = 10000;
 
-// Set by trackDescendants: every child started afterwards is put in a job of
-// its own before any of its code runs, and everything that it starts joins
-// that job.
-bool tracking = false;
-
-// The jobs of tracked children, by the child's process handle.
+// The job of every child, by the child's process handle. Each child is put
+// in a job of its own before any of its code runs, and everything that it
+// starts joins that job.
 std::map<Handle, HANDLE>& jobsOfChildren() {
   static std::map<Handle, HANDLE> jobs;
   return jobs;
 }
 
-void putInOwnJob(const Process& child) {
+// Jobs of released children in which processes still run. They are never
+// closed: the system closes them when the caller ends, and with them ends
+// whatever their processes left running.
+std::vector<HANDLE>& jobsKeptUntilExit() {
+  static std::vector<HANDLE> jobs;
+  return jobs;
+}
+
+// A job for one child. The caller holds its only handle (it is not
+// inheritable), and with KILL_ON_JOB_CLOSE the job's processes end when that
+// handle closes: a caller that is ended by force takes its children and
+// theirs with it. A process of the job that meets an unhandled exception
+// ends at once instead of waiting behind an error dialog. Processes cannot
+// leave the job (no breakaway is allowed).
+HANDLE makeChildJob() {
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (job == nullptr) return;
-  // Where the system refuses (an enclosing job that allows no nesting), the
-  // child can still be ended on its own.
-  if (!AssignProcessToJobObject(job, native(child.process))) {
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
     CloseHandle(job);
-    return;
+    return nullptr;
   }
-  jobsOfChildren()[child.process] = job;
+  return job;
+}
+
+// A child inherits the error mode of its starter (no child is started with
+// CREATE_DEFAULT_ERROR_MODE). With these flags neither the starter nor a
+// child waits behind a dialog for a crash, a missing DLL or a drive without
+// a disk: the failing call or program just fails.
+void suppressErrorDialogs() {
+  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  UINT previous = SetErrorMode(kNoDialogs);
+  SetErrorMode(previous | kNoDialogs);
 }
 
 HANDLE jobOf(const Process& child) {
@@ -43,25 +66,17 @@ HANDLE jobOf(const Process& child) {
   return found == jobsOfChildren().end() ? nullptr : found->second;
 }
 
-void forgetJob(const Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found == jobsOfChildren().end()) return;
-  CloseHandle(found->second);
-  jobsOfChildren().erase(found);
+bool jobIsEmpty(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr) &&
+         accounting.ActiveProcesses == 0;
 }
 
 // Waits, within kGoneWithinMs, until no process of the job is left.
 void waitUntilJobIsEmpty(HANDLE job) {
   DWORD start = GetTickCount();
-  for (;;) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                   sizeof accounting, nullptr) ||
-        accounting.ActiveProcesses == 0 || GetTickCount() - start > kGoneWithinMs) {
-      return;
-    }
-    Sleep(1);
-  }
+  while (!jobIsEmpty(job) && GetTickCount() - start <= kGoneWithinMs) Sleep(1);
 }
 
 // The standard handles of a child, each once: an inherit list must not name
@@ -108,29 +123,48 @@ class InheritList {
 
 // CreateProcessA with no application name (the program is the command
 // line's first token, looked up the system's usual way), default security,
-// the caller's environment and directory. A tracked child is started
-// suspended and put in its job before it runs; it is resumed here unless
-// the caller asked for a suspended start.
+// the caller's environment and directory. The child is started suspended
+// and put in its job before it runs; it is resumed here unless the caller
+// asked for a suspended start. A child that cannot be put in its job or
+// resumed is ended, and the start fails.
 bool create(const std::string& commandLine, BOOL inheritHandles, DWORD flags,
             STARTUPINFOA& startup, bool leaveSuspended, Process& child) {
-  bool track = tracking;
-  if (track) flags |= CREATE_SUSPENDED;
+  suppressErrorDialogs();
+  HANDLE job = makeChildJob();
+  if (job == nullptr) return false;
   // CreateProcessA may write into the command line, so it gets a copy.
   std::string mutableLine = commandLine;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, inheritHandles, flags,
-                      nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, inheritHandles,
+                      flags | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+    CloseHandle(job);
+    return false;
+  }
+  bool ready = AssignProcessToJobObject(job, info.hProcess) &&
+               (leaveSuspended || ResumeThread(info.hThread) != static_cast<DWORD>(-1));
+  if (!ready) {
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, kGoneWithinMs);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    CloseHandle(job);
     return false;
   }
   child.process = wrap(info.hProcess);
   child.thread = wrap(info.hThread);
-  if (track) putInOwnJob(child);
-  if (track && !leaveSuspended) ResumeThread(info.hThread);
+  jobsOfChildren()[child.process] = job;
   return true;
 }
 
+// Forgets the child. Its job is closed once nothing runs in it; until then
+// it is kept until the caller ends.
 void closeChild(Process& child) {
-  forgetJob(child);
+  auto found = jobsOfChildren().find(child.process);
+  if (found != jobsOfChildren().end()) {
+    if (jobIsEmpty(found->second)) CloseHandle(found->second);
+    else jobsKeptUntilExit().push_back(found->second);
+    jobsOfChildren().erase(found);
+  }
   closeHandle(child.thread);
   closeHandle(child.process);
   child = Process{};
@@ -199,7 +233,7 @@ void terminate(Process& child, unsigned exitCode) {
 }
 
 bool trackDescendants() {
-  tracking = true;
+  // Every child has its job from the start.
   return true;
 }
 
@@ -207,7 +241,6 @@ void terminateTree(Process& child, unsigned exitCode) {
   if (child.process == kNoHandle) return;
   HANDLE job = jobOf(child);
   if (job != nullptr) TerminateJobObject(job, exitCode);
-  // Also ends a child that could not be put in a job.
   TerminateProcess(native(child.process), exitCode);
   WaitForSingleObject(native(child.process), kGoneWithinMs);
   if (job != nullptr) waitUntilJobIsEmpty(job);
