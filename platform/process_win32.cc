@@ -32,35 +32,6 @@ std::vector<HANDLE>& jobsKeptUntilExit() {
   return jobs;
 }
 
-// A job for one child. The caller holds its only handle (it is not
-// inheritable), and with KILL_ON_JOB_CLOSE the job's processes end when that
-// handle closes: a caller that is ended by force takes its children and
-// theirs with it. A process of the job that meets an unhandled exception
-// ends at once instead of waiting behind an error dialog. Processes cannot
-// leave the job (no breakaway is allowed).
-HANDLE makeChildJob() {
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    CloseHandle(job);
-    return nullptr;
-  }
-  return job;
-}
-
-// A child inherits the error mode of its starter (no child is started with
-// CREATE_DEFAULT_ERROR_MODE). With these flags neither the starter nor a
-// child waits behind a dialog for a crash, a missing DLL or a drive without
-// a disk: the failing call or program just fails.
-void suppressErrorDialogs() {
-  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
-  UINT previous = SetErrorMode(kNoDialogs);
-  SetErrorMode(previous | kNoDialogs);
-}
-
 HANDLE jobOf(const Process& child) {
   auto found = jobsOfChildren().find(child.process);
   return found == jobsOfChildren().end() ? nullptr : found->second;
@@ -79,13 +50,69 @@ void waitUntilJobIsEmpty(HANDLE job) {
   while (!jobIsEmpty(job) && GetTickCount() - start <= kGoneWithinMs) Sleep(1);
 }
 
-// The standard handles of a child, each once: an inherit list must not name
-// a handle twice, and output and error are often the same pipe end.
-std::vector<HANDLE> distinctHandles(const StdHandles& handles) {
+// Starts a child of this layer: suspended, in a job of its own, resumed
+// unless the caller asked for a suspended start. A child that cannot be
+// resumed is ended, and the start fails.
+bool create(const std::string& commandLine, const StdHandles& handles, bool leaveSuspended,
+            Process& child) {
+  HANDLE job = makeChildJob();
+  if (job == nullptr) return false;
+  PROCESS_INFORMATION info{};
+  if (!startInJob(commandLine, {handles}, job, info)) {
+    CloseHandle(job);
+    return false;
+  }
+  if (!leaveSuspended && ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+    TerminateJobObject(job, 1);
+    WaitForSingleObject(info.hProcess, kGoneWithinMs);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    CloseHandle(job);
+    return false;
+  }
+  child.process = wrap(info.hProcess);
+  child.thread = wrap(info.hThread);
+  jobsOfChildren()[child.process] = job;
+  return true;
+}
+
+// Forgets the child. Its job is closed once nothing runs in it; until then
+// it is kept until the caller ends.
+void closeChild(Process& child) {
+  auto found = jobsOfChildren().find(child.process);
+  if (found != jobsOfChildren().end()) {
+    if (jobIsEmpty(found->second)) CloseHandle(found->second);
+    else jobsKeptUntilExit().push_back(found->second);
+    jobsOfChildren().erase(found);
+  }
+  closeHandle(child.thread);
+  closeHandle(child.process);
+  child = Process{};
+}
+
+// The standard handles of a child: those given, and the caller's own for
+// the others.
+StdHandles withOwnStreams(const StdHandles& given) {
+  auto own = [](Handle handle, DWORD which) {
+    return handle != kNoHandle ? handle : wrap(GetStdHandle(which));
+  };
+  return {own(given.input, STD_INPUT_HANDLE), own(given.output, STD_OUTPUT_HANDLE),
+          own(given.error, STD_ERROR_HANDLE)};
+}
+
+// The handles that a child is to inherit, each once (an inherit list must
+// not name a handle twice, and output and error are often the same pipe
+// end). Each is made inheritable, which a listed handle must be; the list,
+// not this flag, keeps it from other children. A handle that cannot be
+// made inheritable (a console handle of an old system) is left out: the
+// child reaches it through the console it shares.
+std::vector<HANDLE> inheritedHandles(const StdHandles& handles) {
   std::vector<HANDLE> list;
   for (Handle handle : {handles.input, handles.output, handles.error}) {
     HANDLE h = native(handle);
-    if (h != nullptr && std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) continue;
+    if (std::find(list.begin(), list.end(), h) != list.end()) continue;
+    if (SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) list.push_back(h);
   }
   return list;
 }
@@ -121,62 +148,35 @@ class InheritList {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// CreateProcessA with no application name (the program is the command
-// line's first token, looked up the system's usual way), default security,
-// the caller's environment and directory. The child is started suspended
-// and put in its job before it runs; it is resumed here unless the caller
-// asked for a suspended start. A child that cannot be put in its job or
-// resumed is ended, and the start fails.
-bool create(const std::string& commandLine, BOOL inheritHandles, DWORD flags,
-            STARTUPINFOA& startup, bool leaveSuspended, Process& child) {
-  suppressErrorDialogs();
-  HANDLE job = makeChildJob();
-  if (job == nullptr) return false;
-  // CreateProcessA may write into the command line, so it gets a copy.
-  std::string mutableLine = commandLine;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, inheritHandles,
-                      flags | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
-    CloseHandle(job);
-    return false;
-  }
-  bool ready = AssignProcessToJobObject(job, info.hProcess) &&
-               (leaveSuspended || ResumeThread(info.hThread) != static_cast<DWORD>(-1));
-  if (!ready) {
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, kGoneWithinMs);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    CloseHandle(job);
-    return false;
-  }
-  child.process = wrap(info.hProcess);
-  child.thread = wrap(info.hThread);
-  jobsOfChildren()[child.process] = job;
-  return true;
-}
-
-// Forgets the child. Its job is closed once nothing runs in it; until then
-// it is kept until the caller ends.
-void closeChild(Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found != jobsOfChildren().end()) {
-    if (jobIsEmpty(found->second)) CloseHandle(found->second);
-    else jobsKeptUntilExit().push_back(found->second);
-    jobsOfChildren().erase(found);
-  }
-  closeHandle(child.thread);
-  closeHandle(child.process);
-  child = Process{};
-}
-
 }  // namespace
 
-bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child) {
-  std::vector<HANDLE> inherited = distinctHandles(handles);
-  // A handle in the list must itself be inheritable; the list, not this
-  // flag, keeps it from other children.
-  for (HANDLE h : inherited) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+void suppressErrorDialogs() {
+  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  UINT previous = SetErrorMode(kNoDialogs);
+  SetErrorMode(previous | kNoDialogs);
+}
+
+HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  limits.BasicLimitInformation.LimitFlags |=
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  limits.BasicLimitInformation.LimitFlags &=
+      ~static_cast<DWORD>(JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+bool startInJob(const std::string& commandLine, const ChildStart& how, HANDLE job,
+                PROCESS_INFORMATION& info) {
+  // A child inherits the error mode; none is started with
+  // CREATE_DEFAULT_ERROR_MODE.
+  suppressErrorDialogs();
+  StdHandles handles = withOwnStreams(how.handles);
+  std::vector<HANDLE> inherited = inheritedHandles(handles);
   InheritList inheritList(inherited);
   bool listed = !inherited.empty();
   if (listed && inheritList.get() == nullptr) return false;
@@ -188,16 +188,35 @@ bool startProcess(const std::string& commandLine, const StdHandles& handles, Pro
   startup.StartupInfo.hStdOutput = native(handles.output);
   startup.StartupInfo.hStdError = native(handles.error);
   startup.lpAttributeList = inheritList.get();
-  return create(commandLine, listed ? TRUE : FALSE, listed ? EXTENDED_STARTUPINFO_PRESENT : 0,
-                startup.StartupInfo, false, child);
+  DWORD flags = CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // CreateProcess may write into the command line, so it gets a copy.
+  std::string mutableLine = commandLine;
+  info = PROCESS_INFORMATION{};
+  BOOL created =
+      how.token != nullptr
+          ? CreateProcessAsUserA(how.token, nullptr, mutableLine.data(), nullptr, nullptr, listed,
+                                 flags, nullptr, how.folder, &startup.StartupInfo, &info)
+          : CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, listed, flags, nullptr,
+                           how.folder, &startup.StartupInfo, &info);
+  if (!created) return false;
+  if (!AssignProcessToJobObject(job, info.hProcess)) {
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, kGoneWithinMs);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    info = PROCESS_INFORMATION{};
+    return false;
+  }
+  return true;
+}
+
+bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child) {
+  return create(commandLine, handles, false, child);
 }
 
 bool startSuspended(const std::string& commandLine, Process& child) {
-  // No handle is inherited and no standard handle is named: a console
-  // child shares the caller's console, and with it the standard streams.
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  return create(commandLine, FALSE, CREATE_SUSPENDED, startup, true, child);
+  // The child gets the caller's standard input, output and error.
+  return create(commandLine, StdHandles{}, true, child);
 }
 
 bool resume(Process& child) {
