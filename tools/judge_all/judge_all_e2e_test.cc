@@ -64,8 +64,9 @@ class JudgeAll : public ::testing::Test {
 
   testsupport::RunResult judge(const std::string& contestant, std::vector<std::string> arguments,
                                int timeoutMs = 300000) {
-    std::vector<std::string> argv = {targetPath("judge-all"), "--tools", fs::path(targetPath("relay")).parent_path().string(),
-                                     "--report", (dir / "report.csv").string()};
+    std::vector<std::string> argv = testsupport::targetCommand("judge-all");
+    argv.insert(argv.end(), {"--tools", fs::path(targetPath("relay")).parent_path().string(),
+                             "--report", (dir / "report.csv").string()});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back(contestant);
     argv.push_back(herds.string());
@@ -105,8 +106,10 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
 }
 
 TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
-  const auto made = testsupport::run({targetPath("herdgen"), "--dir", herds.string(), "--count", "300",
-                                      "--cows", "2-50", "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
+  std::vector<std::string> herdgen = testsupport::targetCommand("herdgen");
+  herdgen.insert(herdgen.end(), {"--dir", herds.string(), "--count", "300", "--cows", "2-50",
+                                 "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
+  const auto made = testsupport::run(herdgen);
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const auto run = judge(targetPath("model-contestant"), {"--jobs", "4", "--time-limit", "60000", "--keep", (dir / "kept").string()}, 900000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -163,17 +166,18 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
 TEST_F(JudgeAll, RefusesWhatCannotRun) {
   fs::create_directories(herds);
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
-  struct Case { std::vector<std::string> argv; const char* message; };
-  const std::string judgeAll = targetPath("judge-all");
+  struct Case { std::vector<std::string> arguments; const char* message; };
   const Case cases[] = {
-      {{judgeAll, (dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program"},
-      {{judgeAll, targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
-      {{judgeAll, "--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
-      {{judgeAll, "--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
-      {{judgeAll, targetPath("model-contestant")}, "a contestant command line and at least one herd"},
+      {{(dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program"},
+      {{targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
+      {{"--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
+      {{"--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
+      {{targetPath("model-contestant")}, "a contestant command line and at least one herd"},
   };
   for (const Case& c : cases) {
-    const auto run = testsupport::run(c.argv, {dir.path(), "", 30000});
+    std::vector<std::string> argv = testsupport::targetCommand("judge-all");
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = testsupport::run(argv, {dir.path(), "", 30000});
     EXPECT_EQ(run.exitCode, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
