@@ -41,23 +41,40 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// Starts `commandLine` with the given input and output (kNoHandle: the
+// bench's own) or ends the bench.
+platform::Process startOrFail(const std::string& commandLine, platform::Handle input,
+                              platform::Handle output) {
+  platform::StartRequest request;
+  request.commandLine = commandLine;
+  if (input != platform::kNoHandle) request.input = platform::Stream::pipeEnd(input);
+  if (output != platform::kNoHandle) request.output = platform::Stream::pipeEnd(output);
+  platform::Process child;
+  platform::Failure failure;
+  if (!platform::start(request, child, failure)) fail(failure.message);
+  return child;
+}
+
+void waitOrFail(const platform::Process& child) {
+  platform::Failure failure;
+  if (platform::waitForExit(child, platform::kWaitForever, failure) != platform::WaitResult::Ended)
+    fail(failure.message);
+}
+
 // Runs `commandLine` to its end with its standard output in a pipe; gives
 // the wall time and what it wrote.
 double runCapturing(const std::string& commandLine, std::string& output) {
   platform::Handle readEnd, writeEnd;
   if (!platform::makePipe(readEnd, writeEnd)) fail("no pipe");
-  platform::Process child;
   Clock::time_point start = Clock::now();
-  if (!platform::startProcess(commandLine, {platform::kNoHandle, writeEnd, platform::kNoHandle},
-                              child))
-    fail("cannot start " + commandLine);
+  platform::Process child = startOrFail(commandLine, platform::kNoHandle, writeEnd);
   platform::closeHandle(writeEnd);
   output.clear();
   char buffer[512];
   std::size_t count = 0;
   while (platform::readBytes(readEnd, buffer, sizeof buffer, count) && count > 0)
     output.append(buffer, count);
-  platform::waitForExit(child, platform::kWaitForever);
+  waitOrFail(child);
   double seconds = secondsSince(start);
   platform::release(child);
   platform::closeHandle(readEnd);
@@ -88,15 +105,12 @@ double directPingPong() {
       !platform::makePipe(toPinger[0], toPinger[1]))
     fail("no pipe");
   Clock::time_point start = Clock::now();
-  platform::Process ping, pong;
-  if (!platform::startProcess(pinger(), {toPinger[0], toAnswerer[1], platform::kNoHandle}, ping) ||
-      !platform::startProcess(helper("answers_every_line"),
-                              {toAnswerer[0], toPinger[1], platform::kNoHandle}, pong))
-    fail("cannot start the ping-pong pair");
+  platform::Process ping = startOrFail(pinger(), toPinger[0], toAnswerer[1]);
+  platform::Process pong = startOrFail(helper("answers_every_line"), toAnswerer[0], toPinger[1]);
   for (platform::Handle h : {toAnswerer[0], toAnswerer[1], toPinger[0], toPinger[1]})
     platform::closeHandle(h);
-  platform::waitForExit(ping, platform::kWaitForever);
-  platform::waitForExit(pong, platform::kWaitForever);
+  waitOrFail(ping);
+  waitOrFail(pong);
   double seconds = secondsSince(start);
   platform::release(ping);
   platform::release(pong);

@@ -1,10 +1,13 @@
-// The process-and-pipe layer under relay and runtimer.
+// The process-and-pipe layer under relay, runtimer, judge-all and the
+// end-to-end scenarios.
 //
 // The programs above this layer are written against these few operations,
-// named after what they do rather than after an operating system. Every
-// operation reports success as a bool; no error code crosses this interface.
-// The POSIX implementation lives in *_posix.cc, the Win32 one in *_win32.cc,
-// and CMake compiles one of them. This header includes no OS header.
+// named after what they do rather than after an operating system. Pipe
+// operations report success as a bool. Process operations that can fail
+// for the system's sake report why in a Failure, for the caller to show on
+// standard error; the programs' documented standard output stays as it is.
+// Each system has its own implementation files (*_posix.cc, *_linux.cc,
+// *_win32.cc), chosen by CMake. This header includes no OS header.
 //
 // Every call blocks until its work is done (or its time-out passes); none is
 // safe to call for the same handle from two threads at once.
@@ -12,7 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,7 +33,7 @@ inline constexpr Handle kNoHandle = -1;
 
 // Makes an anonymous pipe with the system's default buffer. Neither end is
 // passed on to children by default: a child receives only the ends that are
-// named as its standard handles when it is started. On failure both ends are
+// named as its standard streams when it is started. On failure both ends are
 // left as kNoHandle.
 bool makePipe(Handle& readEnd, Handle& writeEnd);
 
@@ -59,9 +65,24 @@ bool peekBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& b
 // Closes a handle; kNoHandle is ignored and a failure is not reported.
 void closeHandle(Handle handle);
 
+// ---- Failures -------------------------------------------------------------
+
+// Why a process operation failed.
+struct Failure {
+  // True when the program itself cannot be run: it is missing, not a
+  // regular file, not executable or not a program the system can load.
+  // That is the fault of whoever named it. Any other failure (out of
+  // processes or memory, a refused resume, a failed wait, a folder or a
+  // file that cannot be opened) is a failure of the judging machinery.
+  bool programCannotRun = false;
+  // What was being done and the system's own message, as one line for
+  // standard error: `cannot start "./prog": No such file or directory`.
+  std::string message;
+};
+
 // ---- Processes ------------------------------------------------------------
 
-// A started child. On POSIX `process` is the pid and `thread` the means of
+// A started child. On Linux `process` is the pid and `thread` the means of
 // letting a suspended child go (or kNoHandle); on Windows the process and
 // primary-thread handles.
 struct Process {
@@ -69,30 +90,59 @@ struct Process {
   Handle thread = kNoHandle;
 };
 
-// The standard handles that a child receives; a member left as kNoHandle
-// gives the child the caller's own stream of that kind.
-struct StdHandles {
-  Handle input = kNoHandle;
-  Handle output = kNoHandle;
-  Handle error = kNoHandle;
+// Where one standard stream of a child comes from.
+struct Stream {
+  enum class Source {
+    Caller,   // the caller's own stream of that kind
+    None,     // nothing: reads see an end of data, writes are discarded
+    PipeEnd,  // `handle`, normally one end of a pipe from makePipe
+    File,     // `path`: read for input; created or emptied for output
+  };
+  Source source = Source::Caller;
+  Handle handle = kNoHandle;
+  std::string path;
+
+  static Stream caller() { return {}; }
+  static Stream none() { return {Source::None, kNoHandle, {}}; }
+  static Stream pipeEnd(Handle end) { return {Source::PipeEnd, end, {}}; }
+  static Stream file(std::string path) { return {Source::File, kNoHandle, std::move(path)}; }
 };
 
-// Starts `commandLine`, split into arguments by the Windows command-line
-// rules (see command_line.h), with no shell; the program is looked up along
-// PATH. The child gets exactly the given standard handles and no other
-// handle of the caller; it runs in the caller's directory and environment.
-// Returns false when the program cannot be started: a missing or
-// non-executable program is known when this returns.
-bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child);
+// What to start and how.
+struct StartRequest {
+  // The program and its arguments. Give either `arguments` (the program is
+  // arguments[0]) or a `commandLine`, which is split into arguments by the
+  // Windows command-line rules (see command_line.h). No shell is involved.
+  // A program name without a folder is looked up along PATH on POSIX
+  // systems; on Windows the system's own search order applies.
+  std::vector<std::string> arguments;
+  std::string commandLine;
 
-// Starts `commandLine` suspended: when this returns true the program has
-// been found and loaded, but none of its code has run. The child inherits
-// the caller's standard input, output and error and nothing else. Returns
-// false, with nothing left running, when the program cannot be started.
-bool startSuspended(const std::string& commandLine, Process& child);
+  // The child's current folder; empty: the caller's.
+  std::string folder;
 
-// Lets a child from startSuspended run. Returns false if it could not.
-bool resume(Process& child);
+  Stream input, output, error;
+
+  // Started suspended: when start returns, the program has been found and
+  // loaded, but none of its code has run until resume.
+  bool suspended = false;
+
+  // The child's whole tree (everything it starts, directly or not, even a
+  // process that leaves its parent or its session) can be ended by
+  // terminateTree.
+  bool trackTree = false;
+};
+
+// Starts a child. It gets exactly the requested standard streams and no
+// other handle of the caller, runs in the caller's environment, and is ended
+// by the system when its starter ends (on Linux: when the thread that
+// started it ends, so start children from a thread that outlives them).
+// Returns false, with nothing left running, when the child cannot be
+// started; a program that cannot be run is known when this returns.
+bool start(const StartRequest& request, Process& child, Failure& failure);
+
+// Lets a child that was started suspended run.
+bool resume(Process& child, Failure& failure);
 
 // Raise the scheduling priority of the caller or of a child. A refusal (for
 // want of rights) changes nothing and is not reported.
@@ -105,29 +155,43 @@ std::uint32_t tickMilliseconds();
 
 inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
+enum class WaitResult { Ended, TimedOut, Failed };
+
 // Waits for the child to end, at most `timeoutMs` milliseconds (any value
-// up to 2^32 - 2), or without limit for kWaitForever. Returns true when it
-// has ended, false on time-out. The child is not released by the wait.
-bool waitForExit(const Process& child, std::uint32_t timeoutMs);
+// up to 2^32 - 2), or without limit for kWaitForever. A run is over when
+// the child's process ends (on Windows: its primary thread). The child is
+// not released by the wait. Failed (with `failure` filled in) when the
+// system cannot wait; that is never taken for an end.
+WaitResult waitForExit(const Process& child, std::uint32_t timeoutMs, Failure& failure);
+
+// The exit code of a child that has ended, before it is released; empty
+// when it still runs or (on POSIX) was ended by a signal.
+std::optional<int> exitCode(const Process& child);
 
 // Ends the child at once, with `exitCode` where the system lets one be set
-// (on POSIX it is killed), and waits until it is gone, so that nothing of it
-// remains (on POSIX it is reaped). Processes that it started are left alone.
+// (on POSIX it is killed), and waits until it is gone (on POSIX it is
+// reaped). Processes that it started are left alone.
 void terminate(Process& child, unsigned exitCode);
 
-// Must be called before the start of a child whose whole tree may later be
-// ended by terminateTree: from then on the caller keeps track of every
-// process that its children start, directly or not, even of one that leaves
-// its parent or its session. Returns false if the system refuses.
-bool trackDescendants();
-
-// Ends the child and every process that it started, directly or not, and
-// waits until all of them are gone.
-void terminateTree(Process& child, unsigned exitCode);
+// Ends a child started with trackTree, whether it still runs or has ended,
+// and every process of its tree, and waits until all of them are gone. The
+// child itself is ended first. Returns false, with `failure` filled in,
+// when some process of the tree could not be ended.
+bool terminateTree(Process& child, unsigned exitCode, Failure& failure);
 
 // Closes what the caller still holds of a child. A child that has ended is
 // released for good (on POSIX it is reaped); one that still runs goes on
 // running. The child is set to empty handles.
 void release(Process& child);
+
+// ---- Fault injection, for tests -------------------------------------------
+
+// The steps of the layer whose failure a test can provoke.
+enum class Step { Start, Resume, TrackTree, Wait };
+
+// Makes the next call of `step` in this process fail as though the system
+// had refused it with its error code `systemError` (an errno value on
+// POSIX, a GetLastError value on Windows).
+void injectFailure(Step step, int systemError);
 
 }  // namespace platform

@@ -11,14 +11,13 @@ namespace platform {
 // Ignores SIGPIPE in the calling process (once).
 void ignoreBrokenPipeSignal();
 
-// The file that execvp would run for `name`: `name` itself when it holds a
+// The file that a start runs for `name`: `name` itself when it holds a
 // slash, else the first executable regular file of that name along PATH.
-// Empty when there is none.
-std::string findProgram(const std::string& name);
+// Empty when there is none, with `error` set to why (an errno value).
+std::string findProgram(const std::string& name, int& error);
 
-// The suspended start without process tracing: the child waits on a pipe
-// and runs its program when it is resumed. startSuspended falls back to it
-// where tracing is refused.
-bool startSuspendedGated(const std::string& commandLine, Process& child);
+// For tests: suspended starts wait on a gate pipe instead of being held by
+// process tracing, as they do where tracing is refused.
+void preferGatedStarts(bool gated);
 
 }  // namespace platform

@@ -1,12 +1,16 @@
-// Processes on Windows: CreateProcessA with an explicit inherit list for
-// children with redirected standard handles, suspended starts, and a job
-// object per child, for ending a whole tree and for ending it with the
-// caller.
+// Processes on Windows: CreateProcessA with an explicit inherit list, and a
+// job object per child, in which it is put before any of its code runs.
+// Everything the child starts joins its job; the job ends its processes when
+// the caller lets go of it, at the latest when the caller ends, however it
+// ends.
 #include "process_win32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <vector>
+
+#include "command_line.h"
 
 namespace platform {
 namespace {
@@ -16,9 +20,26 @@ namespace {
 // one that the system cannot end.
 constexpr DWORD kGoneWithinMs = 10000;
 
-// The job of every child, by the child's process handle. Each child is put
-// in a job of its own before any of its code runs, and everything that it
-// starts joins that job.
+std::atomic<DWORD> injectedErrors[4];
+
+// The error injected for the next call of `step`, or 0.
+DWORD takeInjected(Step step) { return injectedErrors[static_cast<int>(step)].exchange(0); }
+
+bool fail(Failure& failure, const std::string& what, DWORD error, bool programCannotRun = false) {
+  failure.programCannotRun = programCannotRun;
+  failure.message = what + ": " + systemMessage(error);
+  return false;
+}
+
+// Errors of CreateProcess that say the program itself cannot be run.
+bool isProgramError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_BAD_EXE_FORMAT || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_INVALID_NAME || error == ERROR_EXE_MACHINE_TYPE_MISMATCH ||
+         error == ERROR_EXE_MARKED_INVALID || error == ERROR_BAD_PATHNAME;
+}
+
+// The job of every child, by the child's process handle.
 std::map<Handle, HANDLE>& jobsOfChildren() {
   static std::map<Handle, HANDLE> jobs;
   return jobs;
@@ -50,66 +71,58 @@ void waitUntilJobIsEmpty(HANDLE job) {
   while (!jobIsEmpty(job) && GetTickCount() - start <= kGoneWithinMs) Sleep(1);
 }
 
-// Starts a child of this layer: suspended, in a job of its own, resumed
-// unless the caller asked for a suspended start. A child that cannot be
-// resumed is ended, and the start fails.
-bool create(const std::string& commandLine, const StdHandles& handles, bool leaveSuspended,
-            Process& child) {
-  HANDLE job = makeChildJob();
-  if (job == nullptr) return false;
-  PROCESS_INFORMATION info{};
-  if (!startInJob(commandLine, {handles}, job, info)) {
-    CloseHandle(job);
-    return false;
+// Handles opened for a child's streams, closed when the start is over.
+class OpenedStreams {
+ public:
+  ~OpenedStreams() {
+    for (HANDLE h : opened_) CloseHandle(h);
   }
-  if (!leaveSuspended && ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
-    TerminateJobObject(job, 1);
-    WaitForSingleObject(info.hProcess, kGoneWithinMs);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    CloseHandle(job);
-    return false;
-  }
-  child.process = wrap(info.hProcess);
-  child.thread = wrap(info.hThread);
-  jobsOfChildren()[child.process] = job;
-  return true;
-}
+  OpenedStreams() = default;
+  OpenedStreams(const OpenedStreams&) = delete;
+  OpenedStreams& operator=(const OpenedStreams&) = delete;
 
-// Forgets the child. Its job is closed once nothing runs in it; until then
-// it is kept until the caller ends.
-void closeChild(Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found != jobsOfChildren().end()) {
-    if (jobIsEmpty(found->second)) CloseHandle(found->second);
-    else jobsKeptUntilExit().push_back(found->second);
-    jobsOfChildren().erase(found);
+  // The handle that the child gets for `stream` in standard slot `slot`
+  // (0 input, 1 output, 2 error); null for the caller's own.
+  bool open(const Stream& stream, int slot, HANDLE& handle, Failure& failure) {
+    bool input = slot == 0;
+    handle = nullptr;
+    switch (stream.source) {
+      case Stream::Source::Caller: return true;
+      case Stream::Source::PipeEnd: handle = native(stream.handle); return true;
+      case Stream::Source::None:
+        return openFile("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle, failure);
+      case Stream::Source::File:
+        return openFile(stream.path, input ? GENERIC_READ : GENERIC_WRITE,
+                        input ? OPEN_EXISTING : CREATE_ALWAYS, handle, failure);
+    }
+    return true;
   }
-  closeHandle(child.thread);
-  closeHandle(child.process);
-  child = Process{};
-}
 
-// The standard handles of a child: those given, and the caller's own for
-// the others.
-StdHandles withOwnStreams(const StdHandles& given) {
-  auto own = [](Handle handle, DWORD which) {
-    return handle != kNoHandle ? handle : wrap(GetStdHandle(which));
-  };
-  return {own(given.input, STD_INPUT_HANDLE), own(given.output, STD_OUTPUT_HANDLE),
-          own(given.error, STD_ERROR_HANDLE)};
-}
+ private:
+  bool openFile(const std::string& path, DWORD access, DWORD disposition, HANDLE& handle,
+                Failure& failure) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      handle = nullptr;
+      return fail(failure, "cannot open \"" + path + "\"", GetLastError());
+    }
+    opened_.push_back(handle);
+    return true;
+  }
+  std::vector<HANDLE> opened_;
+};
 
 // The handles that a child is to inherit, each once (an inherit list must
 // not name a handle twice, and output and error are often the same pipe
 // end). Each is made inheritable, which a listed handle must be; the list,
 // not this flag, keeps it from other children. A handle that cannot be
 // made inheritable (a console handle of an old system) is left out: the
-// child reaches it through the console it shares.
-std::vector<HANDLE> inheritedHandles(const StdHandles& handles) {
+// child reaches it through the console that it shares.
+std::vector<HANDLE> inheritedHandles(const HANDLE (&handles)[3]) {
   std::vector<HANDLE> list;
-  for (Handle handle : {handles.input, handles.output, handles.error}) {
-    HANDLE h = native(handle);
+  for (HANDLE h : handles) {
     if (h == nullptr || h == INVALID_HANDLE_VALUE) continue;
     if (std::find(list.begin(), list.end(), h) != list.end()) continue;
     if (SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) list.push_back(h);
@@ -148,7 +161,46 @@ class InheritList {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// The command line that CreateProcessA gets for a request.
+std::string commandLineOf(const StartRequest& request) {
+  if (request.arguments.empty()) return request.commandLine;
+  std::string line;
+  for (const std::string& argument : request.arguments) {
+    if (!line.empty()) line += ' ';
+    line += quoteArgument(argument);
+  }
+  return line;
+}
+
+// Forgets the child. Its job is closed once nothing runs in it; until then
+// it is kept until the caller ends.
+void closeChild(Process& child) {
+  auto found = jobsOfChildren().find(child.process);
+  if (found != jobsOfChildren().end()) {
+    if (jobIsEmpty(found->second)) CloseHandle(found->second);
+    else jobsKeptUntilExit().push_back(found->second);
+    jobsOfChildren().erase(found);
+  }
+  closeHandle(child.thread);
+  closeHandle(child.process);
+  child = Process{};
+}
+
 }  // namespace
+
+std::string systemMessage(DWORD error) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 && text ? std::string(text, length) : "";
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "system error " + std::to_string(error) : message;
+}
 
 void suppressErrorDialogs() {
   constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
@@ -164,29 +216,33 @@ HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits) {
   limits.BasicLimitInformation.LimitFlags &=
       ~static_cast<DWORD>(JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    DWORD error = GetLastError();
     CloseHandle(job);
+    SetLastError(error);
     return nullptr;
   }
   return job;
 }
 
-bool startInJob(const std::string& commandLine, const ChildStart& how, HANDLE job,
-                PROCESS_INFORMATION& info) {
+DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
+                      PROCESS_INFORMATION& info) {
   // A child inherits the error mode; none is started with
   // CREATE_DEFAULT_ERROR_MODE.
   suppressErrorDialogs();
-  StdHandles handles = withOwnStreams(how.handles);
+  HANDLE handles[3] = {how.input ? how.input : GetStdHandle(STD_INPUT_HANDLE),
+                       how.output ? how.output : GetStdHandle(STD_OUTPUT_HANDLE),
+                       how.error ? how.error : GetStdHandle(STD_ERROR_HANDLE)};
   std::vector<HANDLE> inherited = inheritedHandles(handles);
   InheritList inheritList(inherited);
   bool listed = !inherited.empty();
-  if (listed && inheritList.get() == nullptr) return false;
+  if (listed && inheritList.get() == nullptr) return GetLastError();
 
   STARTUPINFOEXA startup{};
   startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = native(handles.input);
-  startup.StartupInfo.hStdOutput = native(handles.output);
-  startup.StartupInfo.hStdError = native(handles.error);
+  startup.StartupInfo.hStdInput = handles[0];
+  startup.StartupInfo.hStdOutput = handles[1];
+  startup.StartupInfo.hStdError = handles[2];
   startup.lpAttributeList = inheritList.get();
   DWORD flags = CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
   // CreateProcess may write into the command line, so it gets a copy.
@@ -198,29 +254,73 @@ bool startInJob(const std::string& commandLine, const ChildStart& how, HANDLE jo
                                  flags, nullptr, how.folder, &startup.StartupInfo, &info)
           : CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, listed, flags, nullptr,
                            how.folder, &startup.StartupInfo, &info);
-  if (!created) return false;
-  if (!AssignProcessToJobObject(job, info.hProcess)) {
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, kGoneWithinMs);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    info = PROCESS_INFORMATION{};
+  return created ? 0 : GetLastError();
+}
+
+DWORD putInJob(HANDLE job, PROCESS_INFORMATION& info) {
+  if (AssignProcessToJobObject(job, info.hProcess)) return 0;
+  DWORD error = GetLastError();
+  TerminateProcess(info.hProcess, 1);
+  WaitForSingleObject(info.hProcess, kGoneWithinMs);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  info = PROCESS_INFORMATION{};
+  return error;
+}
+
+bool start(const StartRequest& request, Process& child, Failure& failure) {
+  child = Process{};
+  std::string commandLine = commandLineOf(request);
+  std::vector<std::string> words = splitCommandLine(commandLine);
+  if (words.empty() || words[0].empty()) {
+    failure = {true, "cannot start a program: no program named"};
+    return false;
+  }
+  const std::string what = "cannot start \"" + words[0] + "\"";
+
+  OpenedStreams opened;
+  HANDLE handles[3] = {nullptr, nullptr, nullptr};
+  const Stream* streams[3] = {&request.input, &request.output, &request.error};
+  for (int slot = 0; slot < 3; ++slot) {
+    if (!opened.open(*streams[slot], slot, handles[slot], failure)) return false;
+  }
+  // Every child gets a job, tracked or not: that is what ends it, and what
+  // it starts, with the caller. trackTree only lets terminateTree use it.
+  const std::string notTracked = "cannot track the processes that children start";
+  DWORD error = takeInjected(Step::TrackTree);
+  HANDLE job = error == 0 ? makeChildJob() : nullptr;
+  if (job == nullptr) return fail(failure, notTracked, error != 0 ? error : GetLastError());
+
+  PROCESS_INFORMATION info{};
+  error = takeInjected(Step::Start);
+  if (error == 0) {
+    ChildStart how{handles[0], handles[1], handles[2], nullptr,
+                   request.folder.empty() ? nullptr : request.folder.c_str()};
+    error = createSuspended(commandLine, how, info);
+  }
+  if (error != 0) {
+    CloseHandle(job);
+    return fail(failure, what, error, isProgramError(error));
+  }
+  if ((error = putInJob(job, info)) != 0) {
+    CloseHandle(job);
+    return fail(failure, notTracked, error);
+  }
+  child.process = wrap(info.hProcess);
+  child.thread = wrap(info.hThread);
+  jobsOfChildren()[child.process] = job;
+  if (!request.suspended && !resume(child, failure)) {
+    Failure ignored;
+    terminateTree(child, 1, ignored);
     return false;
   }
   return true;
 }
 
-bool startProcess(const std::string& commandLine, const StdHandles& handles, Process& child) {
-  return create(commandLine, handles, false, child);
-}
-
-bool startSuspended(const std::string& commandLine, Process& child) {
-  // The child gets the caller's standard input, output and error.
-  return create(commandLine, StdHandles{}, true, child);
-}
-
-bool resume(Process& child) {
-  return ResumeThread(native(child.thread)) != static_cast<DWORD>(-1);
+bool resume(Process& child, Failure& failure) {
+  DWORD error = takeInjected(Step::Resume);
+  if (error == 0 && ResumeThread(native(child.thread)) != static_cast<DWORD>(-1)) return true;
+  return fail(failure, "cannot let the program run", error != 0 ? error : GetLastError());
 }
 
 void raiseOwnPriority() {
@@ -235,13 +335,30 @@ std::uint32_t tickMilliseconds() {
   return GetTickCount();
 }
 
-bool waitForExit(const Process& child, std::uint32_t timeoutMs) {
-  if (child.process == kNoHandle) return true;
+WaitResult waitForExit(const Process& child, std::uint32_t timeoutMs, Failure& failure) {
+  if (DWORD error = takeInjected(Step::Wait)) {
+    fail(failure, "cannot wait for the program", error);
+    return WaitResult::Failed;
+  }
   // A run is over when the program's primary thread ends, so that thread is
-  // what is waited for when it is known. Anything but a time-out counts as
-  // an end.
+  // what is waited for when it is known.
   Handle waited = child.thread != kNoHandle ? child.thread : child.process;
-  return WaitForSingleObject(native(waited), timeoutMs) != WAIT_TIMEOUT;
+  switch (WaitForSingleObject(native(waited), timeoutMs)) {
+    case WAIT_OBJECT_0: return WaitResult::Ended;
+    case WAIT_TIMEOUT: return WaitResult::TimedOut;
+    default: break;
+  }
+  fail(failure, "cannot wait for the program", GetLastError());
+  return WaitResult::Failed;
+}
+
+std::optional<int> exitCode(const Process& child) {
+  DWORD code = 0;
+  if (WaitForSingleObject(native(child.process), 0) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(native(child.process), &code)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(code);
 }
 
 void terminate(Process& child, unsigned exitCode) {
@@ -251,23 +368,27 @@ void terminate(Process& child, unsigned exitCode) {
   closeChild(child);
 }
 
-bool trackDescendants() {
-  // Every child has its job from the start.
-  return true;
-}
-
-void terminateTree(Process& child, unsigned exitCode) {
-  if (child.process == kNoHandle) return;
-  HANDLE job = jobOf(child);
-  if (job != nullptr) TerminateJobObject(job, exitCode);
+bool terminateTree(Process& child, unsigned exitCode, Failure& failure) {
+  if (child.process == kNoHandle) return true;
+  // The child goes first, then everything in its job.
   TerminateProcess(native(child.process), exitCode);
   WaitForSingleObject(native(child.process), kGoneWithinMs);
+  bool ended = true;
+  HANDLE job = jobOf(child);
+  if (job != nullptr && !TerminateJobObject(job, exitCode)) {
+    ended = fail(failure, "cannot end the processes that the program started", GetLastError());
+  }
   if (job != nullptr) waitUntilJobIsEmpty(job);
   closeChild(child);
+  return ended;
 }
 
 void release(Process& child) {
   closeChild(child);
+}
+
+void injectFailure(Step step, int systemError) {
+  injectedErrors[static_cast<int>(step)].store(static_cast<DWORD>(systemError));
 }
 
 }  // namespace platform

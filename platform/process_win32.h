@@ -1,6 +1,6 @@
 // What the Win32 files of the process layer share, and the building blocks
-// that Windows-only tools of the kit start their own children with. Not for
-// portable code above the layer.
+// with which Windows-only tools of the kit start children of their own
+// (with another user's rights or job limits). Not for portable code.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -23,6 +23,9 @@ inline Handle wrap(HANDLE handle) {
   return handle == nullptr ? kNoHandle : reinterpret_cast<Handle>(handle);
 }
 
+// The system's own message for an error code, on one line.
+std::string systemMessage(DWORD error);
+
 // Sets the caller's error mode so that neither it nor a child (which
 // inherits the mode) waits behind a dialog for a crash, a missing DLL or a
 // drive without a disk: the failing call or program just fails.
@@ -35,18 +38,23 @@ void suppressErrorDialogs();
 // exception ends at once. No process may leave it. Null on failure.
 HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {});
 
-// How a child is started by startInJob.
+// How startInJob starts a child.
 struct ChildStart {
-  StdHandles handles;            // kNoHandle: the caller's own stream
-  HANDLE token = nullptr;        // run as this user; null: as the caller
+  // Its standard handles; null gives it the caller's own.
+  HANDLE input = nullptr, output = nullptr, error = nullptr;
+  HANDLE token = nullptr;        // run with this token's rights; null: the caller's
   const char* folder = nullptr;  // its current folder; null: the caller's
 };
 
-// Starts `commandLine` suspended in `job`: no application name, so the
-// system takes the program from the first token and looks it up its usual
-// way; the caller's environment; the given standard handles and no other
-// handle of the caller. On failure false, with nothing left running.
-bool startInJob(const std::string& commandLine, const ChildStart& how, HANDLE job,
-                PROCESS_INFORMATION& info);
+// Starts `commandLine` suspended: no application name, so the system takes
+// the program from the first token and looks it up its own way; the
+// caller's environment; the given standard handles and no other handle of
+// the caller. Returns 0, or the system's error code with nothing started.
+DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
+                      PROCESS_INFORMATION& info);
+
+// Puts a child from createSuspended, before it runs, in `job`. Returns 0, or
+// the system's error code after ending the child and closing its handles.
+DWORD putInJob(HANDLE job, PROCESS_INFORMATION& info);
 
 }  // namespace platform

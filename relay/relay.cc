@@ -62,11 +62,26 @@ int passLine(int from, PipeChannel& source, PipeChannel& target, std::string& li
   std::exit(1);
 }
 
+[[noreturn]] void judgeFailure(const std::string& cause) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "relay: %s\n", cause.c_str());
+  std::exit(kJudgeFailureStatus);
+}
+
 platform::Process startChild(const std::string& commandLine, PipeChannel& output,
                              PipeChannel& input) {
-  platform::StdHandles handles{input.readHandle(), output.writeHandle(), output.writeHandle()};
+  platform::StartRequest request;
+  request.commandLine = commandLine;
+  request.input = platform::Stream::pipeEnd(input.readHandle());
+  request.output = platform::Stream::pipeEnd(output.writeHandle());
+  request.error = platform::Stream::pipeEnd(output.writeHandle());
   platform::Process child;
-  if (!platform::startProcess(commandLine, handles, child)) fatal("CreateProcess error");
+  platform::Failure failure;
+  if (!platform::start(request, child, failure)) {
+    if (!failure.programCannotRun) judgeFailure(failure.message);
+    std::fprintf(stderr, "relay: %s\n", failure.message.c_str());
+    fatal("CreateProcess error");
+  }
   // Only the child holds its side now, so that its end breaks both pipes.
   output.closeWrite();
   input.closeRead();
@@ -103,7 +118,7 @@ int relayMain(int argc, char** argv) {
     runRelay(argv[1], argv[2], kTranscriptName);
   } catch (const PipeChannel::CreateError& error) {
     std::fprintf(stderr, "relay: %s\n", error.what());
-    return 1;
+    return kJudgeFailureStatus;
   }
   return 0;
 }

@@ -107,6 +107,7 @@ TEST(RelayTest, MissingProgramGivesCreateProcessErrorAndAnEmptyTranscript) {
     writeFile(dir / "logfile.log", "an earlier transcript\n");
     RunResult r = runRelay(dir, {child1, child2});
     EXPECT_EQ(r.out, withLineEnds("CreateProcess error\n"));
+    EXPECT_EQ(r.err.rfind("relay: cannot start ", 0), 0u) << r.err;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(transcript(dir), "");
   }
@@ -175,14 +176,14 @@ TEST(PosixRelayTest, EndsAChildThatStillWaits) {
   EXPECT_EQ(processesIn(dir.path()), std::vector<std::string>{});
 }
 
-TEST(PosixRelayTest, PipeThatCannotBeMadeGivesOneLineAndFailure) {
+TEST(PosixRelayTest, PipeThatCannotBeMadeIsAFailureOfTheRelay) {
   TempDir dir;
   // Room for only a few descriptors: the second pipe cannot be made.
   std::string command = "ulimit -n 6 && exec";
   for (const std::string& part : targetCommand("relay")) command += " '" + part + "'";
   command += " a b";
   RunResult r = run({"sh", "-c", command}, inDir(dir));
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "relay: a pipe cannot be made\n");

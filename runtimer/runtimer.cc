@@ -19,6 +19,13 @@ int report(const char* line, int status) {
   return status;
 }
 
+// A failure of the runner's own machinery: no report on standard output,
+// the cause on standard error.
+int judgeFailure(const platform::Failure& failure) {
+  std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
+  return kJudgeFailureStatus;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> readLimit(const std::string& text) {
@@ -42,27 +49,38 @@ int runTimerMain(int argc, char** argv) {
   std::optional<std::int32_t> limit = readLimit(argv[2]);
   if (!limit) return report("Error getting time\n", 1);
 
-  // Whatever the child starts stays within reach, so that a time limit ends
-  // the whole tree and not the child alone.
-  platform::trackDescendants();
+  // Whatever the child starts stays within reach, so that its whole tree
+  // is ended at every end, not the child alone.
+  platform::StartRequest request;
+  request.commandLine = argv[1];
+  request.suspended = true;
+  request.trackTree = true;
   platform::Process child;
-  if (!platform::startSuspended(argv[1], child)) return report("Error creating process\n", 1);
+  platform::Failure failure;
+  if (!platform::start(request, child, failure)) {
+    if (!failure.programCannotRun) return judgeFailure(failure);
+    std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
+    return report("Error creating process\n", 1);
+  }
   platform::raisePriority(child);
 
   std::uint32_t start = platform::tickMilliseconds();
-  platform::resume(child);
-  // The signed limit taken as unsigned: a negative n waits 2^32 + n ms, and
-  // -1 waits without limit.
-  bool ended = platform::waitForExit(child, static_cast<std::uint32_t>(*limit));
+  platform::WaitResult waited = platform::WaitResult::Failed;
+  if (platform::resume(child, failure)) {
+    // The signed limit taken as unsigned: a negative n waits 2^32 + n ms,
+    // and -1 waits without limit.
+    waited = platform::waitForExit(child, static_cast<std::uint32_t>(*limit), failure);
+  }
   std::uint32_t end = platform::tickMilliseconds();
 
-  if (!ended) {
-    platform::terminateTree(child, 1);
-    return report("Time limit\n", 1);
-  }
+  // Nothing of the run outlives it, whatever its end.
+  platform::Failure cleanup;
+  bool ended = platform::terminateTree(child, 1, cleanup);
+  if (waited == platform::WaitResult::Failed) return judgeFailure(failure);
+  if (!ended) return judgeFailure(cleanup);
+  if (waited == platform::WaitResult::TimedOut) return report("Time limit\n", 1);
   std::printf("%d milliseconds\n", static_cast<std::int32_t>(end - start));
   std::fflush(stdout);
-  platform::release(child);
   return 0;
 }
 

@@ -45,6 +45,7 @@ TEST(RuntimerTest, RefusalsComeBeforeAnythingStarts) {
     std::vector<std::string> args;
     std::string out;
   };
+  const std::string cannotStart = "Error creating process\n";
   for (const Refusal& c : std::vector<Refusal>{
            {{}, "Not enough parameters\n"},
            {{helper("creates_file", "\"" + marker + "\"")}, "Not enough parameters\n"},
@@ -53,11 +54,17 @@ TEST(RuntimerTest, RefusalsComeBeforeAnythingStarts) {
            {{helper("creates_file", "\"" + marker + "\""), ""}, "Error getting time\n"},
            {{helper("creates_file", "\"" + marker + "\""), "   "}, "Error getting time\n"},
            {{helper("creates_file", "\"" + marker + "\""), "+"}, "Error getting time\n"},
-           {{helper("no_such_program"), "1000"}, "Error creating process\n"},
-           {{"\"" + (dir / "plain").string() + "\"", "1000"}, "Error creating process\n"}}) {
+           {{helper("no_such_program"), "1000"}, cannotStart},
+           {{"\"" + (dir / "plain").string() + "\"", "1000"}, cannotStart}}) {
     RunResult r = runTimer(c.args);
     EXPECT_EQ(r.out, withLineEnds(c.out)) << c.out;
-    EXPECT_EQ(r.err, "");
+    if (c.out == cannotStart) {
+      // The cause, in the system's words, on one line of standard error.
+      EXPECT_EQ(r.err.rfind("runtimer: cannot start ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find(lineEnd()), r.err.size() - lineEnd().size()) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(marker));
   }

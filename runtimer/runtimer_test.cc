@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "e2e.h"
+#include "process.h"
 
 namespace {
 
@@ -37,5 +42,69 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitCase{"+", std::nullopt}, LimitCase{"-", std::nullopt},
                     LimitCase{"+-5", std::nullopt}, LimitCase{"- 5", std::nullopt},
                     LimitCase{"abc", std::nullopt}, LimitCase{"ms100", std::nullopt}));
+
+}  // namespace
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// The whole runner, in this process, on `commandLine` with a limit.
+Outcome runTimer(const std::string& commandLine, const std::string& limit) {
+  std::string program = "runtimer";
+  std::string line = commandLine;
+  std::string limitText = limit;
+  char* argv[] = {program.data(), line.data(), limitText.data(), nullptr};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int status = runtimer::runTimerMain(3, argv);
+  std::string out = testing::internal::GetCapturedStdout();
+  return {status, out, testing::internal::GetCapturedStderr()};
+}
+
+struct FaultCase {
+  const char* name;
+  platform::Step step;
+  int error;
+  const char* helper;
+  const char* cause;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class MachineryFailureTest : public testing::TestWithParam<FaultCase> {};
+
+// A failure of the runner's own machinery is never reported as the child's
+// outcome: nothing on standard output, the cause on standard error, status 2.
+TEST_P(MachineryFailureTest, IsReportedAsTheRunnersOwn) {
+  const FaultCase& c = GetParam();
+  platform::injectFailure(c.step, c.error);
+  Outcome r = runTimer("\"" + testsupport::helperPath(c.helper) + "\"", "-1");
+  EXPECT_EQ(r.status, runtimer::kJudgeFailureStatus);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("runtimer: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+}
+
+// The child of a failed resume or wait would run (or wait) for ever under
+// the limit -1 if it were left: the test ends only because it is ended.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MachineryFailureTest,
+    testing::Values(
+        FaultCase{"Start", platform::Step::Start, EAGAIN, "exits_at_once", "Resource temporarily unavailable"},
+        FaultCase{"TrackTree", platform::Step::TrackTree, EINVAL, "exits_at_once", "Invalid argument"},
+        FaultCase{"Resume", platform::Step::Resume, ESRCH, "sleeps_long", "No such process"},
+        FaultCase{"Wait", platform::Step::Wait, EINTR, "sleeps_long", "Interrupted system call"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(RunTimerInProcessTest, ReportsTheTimeAfterAFaultlessRun) {
+  Outcome r = runTimer("\"" + testsupport::helperPath("exits_at_once") + "\"", "60000");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" milliseconds\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "e2e.h"
+#include "process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,23 +28,14 @@ long long nowMs() {
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-void makePipe(int fds[2]) {
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-}
-
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const RunOptions& options,
-                            int in, int out, int err) {
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(err, 2);
-  if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  signal(SIGPIPE, SIG_DFL);
-  execvp(args[0], args.data());
-  _exit(127);
-}
+// A pipe whose ends are both the caller's; `childEnd` goes to the child.
+struct Pipe {
+  platform::Handle readEnd = platform::kNoHandle;
+  platform::Handle writeEnd = platform::kNoHandle;
+  Pipe() {
+    if (!platform::makePipe(readEnd, writeEnd)) throw std::runtime_error("cannot make a pipe");
+  }
+};
 
 // Feeds the input and gathers both outputs until both are closed or the
 // deadline passes.
@@ -79,27 +71,33 @@ void pump(int inFd, int outFd, int errFd, const std::string& input, long long de
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
-  signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  makePipe(in);
-  makePipe(out);
-  makePipe(err);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) execChild(argv, options, in[0], out[1], err[1]);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
+  Pipe in, out, err;
+  platform::StartRequest request;
+  request.arguments = argv;
+  request.folder = options.workDir.string();
+  request.input = platform::Stream::pipeEnd(in.readEnd);
+  request.output = platform::Stream::pipeEnd(out.writeEnd);
+  request.error = platform::Stream::pipeEnd(err.writeEnd);
+  platform::Process child;
+  platform::Failure failure;
+  bool started = platform::start(request, child, failure);
+  for (platform::Handle end : {in.readEnd, out.writeEnd, err.writeEnd}) platform::closeHandle(end);
+  if (!started) {
+    for (platform::Handle end : {in.writeEnd, out.readEnd, err.readEnd}) platform::closeHandle(end);
+    throw std::runtime_error(failure.message);
+  }
 
   RunResult result;
   long long deadline = nowMs() + options.timeoutMs;
-  pump(in[1], out[0], err[0], options.input, deadline, result);
-  if (result.timedOut) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pump(static_cast<int>(in.writeEnd), static_cast<int>(out.readEnd), static_cast<int>(err.readEnd),
+       options.input, deadline, result);
+  if (result.timedOut) kill(static_cast<pid_t>(child.process), SIGKILL);
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child.process), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (info.si_code == CLD_EXITED) result.exitCode = info.si_status;
+  if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) result.signal = info.si_status;
+  platform::release(child);
   return result;
 }
 

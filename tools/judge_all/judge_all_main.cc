@@ -208,7 +208,6 @@ int run(int argc, char** argv) {
   setup.timeLimitMs = options.timeLimitMs;
   const std::vector<fs::path> herds = collectHerds(options.herdArguments);
   const fs::path root = makeWorkRoot(options);
-  endRunsOnInterrupt();
 
   Summary summary{options.contestant, options.timeLimitMs, judgeAll(setup, herds, root, options.jobs)};
   printTable(summary, std::cout);

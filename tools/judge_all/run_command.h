@@ -1,6 +1,7 @@
-// Starting a program in a given folder with its output going to files: the
-// one thing that judge-all needs of the operating system. Each platform has
-// its own implementation file (run_command_posix.cc, ...), chosen by CMake.
+// Starting a program in a given folder with its output going to files, over
+// the process layer (run_command.cc), and the little else that judge-all
+// needs of the operating system: each platform has its own implementation
+// file for that (run_command_posix.cc, ...), chosen by CMake.
 #pragma once
 
 #include <filesystem>
@@ -26,12 +27,11 @@ struct CommandOutcome {
 
 // Runs the program with empty standard input and waits for it. When it has
 // ended, whatever it started and left behind is ended too, so that no
-// process of one herd's run outlives it.
+// process of one herd's run outlives it; and it dies with judge-all, so an
+// interrupt of judge-all (Ctrl-C, a termination request) ends it as well.
+// A failure of the system to start, wait for or end it comes back as a
+// start error.
 CommandOutcome runCommand(const CommandRequest& request);
-
-// Makes an interrupt of judge-all (Ctrl-C, a termination request) end the
-// programs that it is running before judge-all itself ends.
-void endRunsOnInterrupt();
 
 bool stderrIsTerminal();
 
