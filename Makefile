@@ -69,6 +69,7 @@ bench:
 	$(MAKE) build
 	$(BUILD)/bench/grader_bench
 	$(BUILD)/bench/process_bench
+	$(BUILD)/bench/sandbox_bench
 
 # The main job on bundled defaults: judge the model contestant and a faulty
 # one over samples/ with judge-all.

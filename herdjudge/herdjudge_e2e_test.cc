@@ -110,7 +110,7 @@ TEST(HerdjudgeEndToEnd, ResultFileThatCannotBeCreatedStopsAtOnce) {
   RunResult r = runIn(dir, {}, "Q 1 X\nQ 2 X\nC 3\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, withLineEnds("herdjudge: cannot create result.txt in the current directory\n"));
+  EXPECT_EQ(r.err.rfind("herdjudge: cannot create result.txt in the current directory: ", 0), 0u) << r.err;
 }
 
 }  // namespace

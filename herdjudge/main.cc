@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "grader.h"
+#include "result_file.h"
+#include "standard_descriptors.h"
 #include "standard_streams.h"
 #include "verdict.h"
 #include "stdio_streams.h"
@@ -31,13 +33,17 @@ std::unique_ptr<herdjudge::ByteSource> openHerdFile(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a closed standard output must not let
+  // result.txt take its number and receive the replies.
+  platform::ensureStandardDescriptors();
   herdjudge::prepareStandardStreams();
   // Created (or emptied) before anything else, so that every stop before a
   // verdict leaves it empty.
-  std::FILE* resultFile = std::fopen(herdjudge::kResultFile, "w");
+  std::string why;
+  std::FILE* resultFile = herdjudge::openResultFile(herdjudge::kResultFile, why);
   if (resultFile == nullptr) {
-    std::fprintf(stderr, "herdjudge: cannot create %s in the current directory\n",
-                 herdjudge::kResultFile);
+    std::fprintf(stderr, "herdjudge: cannot create %s in the current directory: %s\n",
+                 herdjudge::kResultFile, why.c_str());
     return herdjudge::kExitJudgeFailure;
   }
   herdjudge::FileSource input(stdin);

@@ -30,7 +30,9 @@ void PipeChannel::closeWrite() {
 bool PipeChannel::readLine(std::string& line, char delimiter) {
   line.clear();
   try {
-    return gatherLine(line, delimiter);
+    if (gatherLine(line, delimiter)) return true;
+    line.clear();
+    return false;
   } catch (const std::bad_alloc&) {
     // A line longer than memory allows cannot be passed on whole.
     line.clear();
@@ -67,6 +69,7 @@ bool PipeChannel::gatherLine(std::string& line, char delimiter) {
         if (count == 0) return !line.empty();
         bool ends = end != nullptr && count == wanted;
         appendBytes(line, taken, ends ? count - 1 : count, delimiter);
+        if (line.size() > kMaxLineBytes) return false;
         if (ends) return true;
         continue;
       }
@@ -80,6 +83,7 @@ bool PipeChannel::gatherLine(std::string& line, char delimiter) {
     if (count == 0) return !line.empty();
     if (byte == delimiter) return true;
     if (delimiter == '\n' && byte == '\r') continue;
+    if (line.size() == kMaxLineBytes) return false;
     line += byte;
   }
 }

@@ -40,9 +40,14 @@ class PipeChannel {
   // the delimiter LF every CR byte is dropped, wherever it stands. Returns
   // true for a line; for an end of data reported as a zero-byte read, true
   // only if something was gathered. Returns false when a read fails (a
-  // broken pipe among others) or memory for the line runs out; `line` then
-  // holds no line.
+  // broken pipe among others), when the line grows beyond kMaxLineBytes
+  // (what the child sends then is no line of the dialogue, and the relay's
+  // memory stays small whatever it sends) or when memory for the line runs
+  // out; `line` then holds no line.
   bool readLine(std::string& line, char delimiter);
+
+  // The longest line taken, without its delimiter and dropped CR bytes.
+  static constexpr std::size_t kMaxLineBytes = 1 << 20;
 
   // Writes the whole text in one call; true if the call succeeded.
   bool write(const std::string& text);

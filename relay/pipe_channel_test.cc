@@ -63,6 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"LongUnterminated", std::string(10000, 'x'), {}}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
+// A line of 1 MiB is taken whole (dropped CR bytes do not count); one byte
+// more is no line, and the read fails without taking the rest in.
+TEST(ReadLineTest, TakesLinesOfAtMostOneMebibyte) {
+  PipeChannel channel;
+  const std::string longest(PipeChannel::kMaxLineBytes, 'x');
+  std::thread writer([&] {
+    channel.write(longest + std::string(1000, '\r') + "\n");
+    channel.write(longest + "y" + "\n");
+    channel.closeWrite();
+  });
+  std::string line;
+  EXPECT_TRUE(channel.readLine(line, '\n'));
+  EXPECT_EQ(line, longest);
+  EXPECT_FALSE(channel.readLine(line, '\n'));
+  EXPECT_TRUE(line.empty());
+  channel.closeRead();  // the writer's last write fails and it goes on
+  writer.join();
+}
+
 TEST(ReadLineTest, TakesNothingBeyondTheLine) {
   PipeChannel channel;
   ASSERT_TRUE(channel.write("one\ntwo\n"));

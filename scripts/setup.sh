@@ -3,7 +3,7 @@
 # ones that are missing. Packages named as arguments are added to the list.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev "$@")
+packages=(cmake make g++ libgtest-dev libgmock-dev bubblewrap "$@")
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \

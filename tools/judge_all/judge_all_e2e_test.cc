@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "e2e.h"
+#include "judge_all_report.h"
 #include "herd_file.h"
 #include "worst_case_search.h"
 
@@ -17,37 +18,8 @@ using testsupport::readFile;
 using testsupport::targetPath;
 using testsupport::writeFile;
 
-struct Row {
-  std::string herd, verdict, detail, folder;
-  int questions = -1, score = -1;
-};
-
-std::vector<std::string> csvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
-    else if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return fields;
-}
-
-std::vector<Row> readReport(const fs::path& csv) {
-  std::istringstream in(readFile(csv));
-  std::vector<Row> rows;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    const auto f = csvFields(line);
-    EXPECT_EQ(f.size(), 9u) << line;
-    if (f.size() != 9) continue;
-    rows.push_back({f[0], f[4], f[7], f[8], f[3].empty() ? -1 : std::stoi(f[3]), std::stoi(f[5])});
-  }
-  return rows;
-}
+using Row = testsupport::ReportRow;
+using testsupport::readReport;
 
 int optimumOf(const fs::path& herdFile) {
   contestant::WorstCaseSearch search(contestant::loadHerd(herdFile));
@@ -102,6 +74,8 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
   const auto rows = readReport(dir / "report.csv");
   EXPECT_GE(rows.size(), 8u);
   expectOptimalEverywhere(rows, herds);
+  // Without --keep the folders are gone, and the report names none.
+  for (const Row& row : rows) EXPECT_EQ(row.folder, "") << row.herd;
   EXPECT_NE(run.out.find("Total score: " + std::to_string(10 * rows.size()) + " of "), std::string::npos) << run.out;
 }
 
@@ -134,7 +108,7 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
       {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
-      {"crashes_after_a_question", "60000", "format fault", 0, "the program ended without a claim"},
+      {"crashes_after_a_question", "60000", "format fault", 0, "no claim: the program ended"},
   };
   for (const Case& c : cases) {
     const auto run = judge(helperPath(c.helper), {"--time-limit", c.limitMs});
@@ -167,8 +141,16 @@ TEST_F(JudgeAll, RefusesWhatCannotRun) {
   fs::create_directories(herds);
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
   struct Case { std::vector<std::string> arguments; const char* message; };
+  writeFile(dir / "simple", "#!/bin/sh\n");
+  writeFile(dir / "not-executable", "");
   const Case cases[] = {
-      {{(dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program"},
+      {{(dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program /"},
+      {{"./no-such-program", herds.string()}, "no-such-program: there is no such file"},
+      {{"simple", herds.string()},
+       "cannot run the contestant's program simple: no program of that name along PATH; "
+       "for the one in the current folder write ./simple"},
+      {{"./not-executable", herds.string()}, "it is not executable (chmod +x "},
+      {{dir.path().string(), herds.string()}, "it is a folder"},
       {{targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
       {{"--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
       {{"--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},

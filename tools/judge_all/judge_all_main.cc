@@ -2,10 +2,15 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +18,8 @@
 #include "judging.h"
 #include "report.h"
 #include "run_command.h"
+#include "sandbox.h"
+#include "shown_text.h"
 
 namespace fs = std::filesystem;
 using namespace judgeall;
@@ -30,10 +37,17 @@ constexpr const char* kUsage =
     "                    runtimer.out) in DIR, which must be new or empty\n"
     "  --report FILE     write a report: JSON if FILE ends in .json, CSV otherwise\n"
     "  --tools DIR       folder of runtimer, relay and herdjudge (default: judge-all's own)\n"
+    "  --memory-limit MB memory of one contestant process in the sandbox (default 1024)\n"
+    "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
+    "                    trusted programs, since scores can then be forged\n"
     "Exit status: 0 when every herd was judged, 1 when a herd met a judge error or the\n"
     "report could not be written, 2 for a bad command line.\n";
 
 struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct SandboxMissing : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -42,6 +56,8 @@ struct Options {
   std::vector<std::string> herdArguments;
   int timeLimitMs = 10000;
   int jobs = 1;
+  int memoryLimitMb = SandboxLimits{}.memoryMb;
+  bool sandboxed = true;
   std::optional<fs::path> keep, report, tools;
 };
 
@@ -68,10 +84,15 @@ Options parseArguments(int argc, char** argv) {
       positional.push_back(arg);
       continue;
     }
+    if (arg == "--no-sandbox") {
+      options.sandboxed = false;
+      continue;
+    }
     if (i + 1 == argc) throw UsageError(arg + " wants a value");
     const std::string value = argv[++i];
     if (arg == "--time-limit") options.timeLimitMs = parseCount(value, arg, 1, 3600000);
     else if (arg == "--jobs") options.jobs = parseCount(value, arg, 1, 64);
+    else if (arg == "--memory-limit") options.memoryLimitMb = parseCount(value, arg, 16, 65536);
     else if (arg == "--keep") options.keep = value;
     else if (arg == "--report") options.report = value;
     else if (arg == "--tools") options.tools = value;
@@ -104,19 +125,53 @@ std::vector<fs::path> collectHerds(const std::vector<std::string>& arguments) {
   return herds;
 }
 
-// The contestant runs in another folder, so a relative program path is
-// made absolute here, and a program that cannot start is refused now.
-std::string anchorContestant(const std::string& commandLine) {
+// Why `program` cannot be started, or empty when it can.
+std::string whyNotRunnable(const fs::path& program) {
+  std::error_code error;
+  if (!fs::exists(program, error)) return "there is no such file";
+  if (fs::is_directory(program, error)) return "it is a folder";
+  if (!isRunnable(program)) return "it is not executable (chmod +x " + program.string() + ")";
+  return "";
+}
+
+// Looks a bare program name up along PATH, as a shell would.
+std::optional<fs::path> findAlongPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && isRunnable(fs::path(folder) / name)) return fs::absolute(fs::path(folder) / name);
+  }
+  return std::nullopt;
+}
+
+// The contestant runs in another folder (in its sandbox, where only the
+// system and the files of its command line are visible), so its program
+// is made an absolute path here, and so is every argument that names a file
+// or folder relative to the current one. A program that cannot start is
+// refused now, with the reason and what to try.
+std::vector<std::string> anchorContestant(const std::string& commandLine) {
   std::vector<std::string> words = platform::splitCommandLine(commandLine);
   if (words.empty()) throw UsageError("the contestant's command line is empty");
-  if (words[0].find('/') != std::string::npos) {
-    const fs::path program = fs::absolute(words[0]);
-    if (!isRunnable(program)) throw UsageError("cannot run the contestant's program " + words[0]);
-    words[0] = program.string();
+  const std::string program = words[0];
+  if (program.find('/') != std::string::npos) {
+    const std::string why = whyNotRunnable(fs::absolute(program));
+    if (!why.empty()) throw UsageError("cannot run the contestant's program " + program + ": " + why);
+    words[0] = fs::absolute(program).lexically_normal().string();
+  } else if (auto found = findAlongPath(program)) {
+    words[0] = found->string();
+  } else {
+    std::error_code error;
+    const bool here = fs::exists(program, error);
+    throw UsageError("cannot run the contestant's program " + program + ": no program of that name along PATH" +
+                     (here ? "; for the one in the current folder write ./" + program : ""));
   }
-  std::string anchored;
-  for (const std::string& word : words) anchored += (anchored.empty() ? "" : " ") + platform::quoteArgument(word);
-  return anchored;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::error_code error;
+    if (!words[i].empty() && words[i][0] != '/' && words[i][0] != '-' && fs::exists(words[i], error)) {
+      words[i] = fs::absolute(words[i]).lexically_normal().string();
+    }
+  }
+  return words;
 }
 
 fs::path toolPath(const fs::path& folder, const std::string& name) {
@@ -150,31 +205,90 @@ std::string folderName(std::size_t index, std::size_t count, const fs::path& her
   return number + "-" + herd.stem().string();
 }
 
+// The progress line on a terminal: the herds being judged, how long each
+// has run, and how many of all are done. It is redrawn in place on standard
+// error every half second and wiped before anything else is printed, so
+// that neither the table nor a redirected output sees it.
+class Progress {
+ public:
+  Progress(std::size_t total, bool shown) : total_(total), shown_(shown) {
+    if (shown_) ticker_ = std::thread([this] { tick(); });
+  }
+  ~Progress() {
+    {
+      std::lock_guard lock(lock_);
+      finished_ = true;
+    }
+    wake_.notify_all();
+    if (ticker_.joinable()) ticker_.join();
+    if (shown_) std::cerr << "\r\x1b[K" << std::flush;
+  }
+
+  void started(std::size_t slot, const std::string& herd) {
+    std::lock_guard lock(lock_);
+    running_[slot] = {herd, Clock::now()};
+  }
+  void ended(std::size_t slot) {
+    std::lock_guard lock(lock_);
+    running_.erase(slot);
+    ++done_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Run {
+    std::string herd;
+    Clock::time_point since;
+  };
+
+  void tick() {
+    std::unique_lock lock(lock_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return finished_; })) draw();
+  }
+
+  void draw() {
+    std::string line = "judging";
+    int listed = 0;
+    for (const auto& [slot, run] : running_) {
+      if (listed++ == 2) {
+        line += " and " + std::to_string(running_.size() - 2) + " more";
+        break;
+      }
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run.since).count();
+      line += (listed > 1 ? ", " : " ") + shownText(run.herd).substr(0, 40) + " (" + std::to_string(seconds) + " s)";
+    }
+    line += "; " + std::to_string(done_) + " of " + std::to_string(total_) + " herds done";
+    std::cerr << "\r" << line << "\x1b[K" << std::flush;
+  }
+
+  const std::size_t total_;
+  const bool shown_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool finished_ = false;
+  std::size_t done_ = 0;
+  std::map<std::size_t, Run> running_;
+  std::thread ticker_;
+};
+
 std::vector<HerdOutcome> judgeAll(const JudgeSetup& setup, const std::vector<fs::path>& herds,
                                   const fs::path& root, int jobs) {
   std::vector<HerdOutcome> outcomes(herds.size());
   std::atomic<std::size_t> next{0};
-  std::mutex progressLock;
-  std::size_t done = 0;
-  const bool showProgress = stderrIsTerminal();
-  auto worker = [&] {
+  Progress progress(herds.size(), stderrIsTerminal());
+  // Each worker has a slot of its own, which its sandboxed runs use.
+  auto worker = [&](int slot) {
     for (std::size_t i = next++; i < herds.size(); i = next++) {
-      // Each herd has its own folder and its own slot: no run sees
-      // another's files.
-      outcomes[i] = judgeHerd(setup, herds[i], root / folderName(i, herds.size(), herds[i]));
-      std::lock_guard lock(progressLock);
-      ++done;
-      if (showProgress) {
-        std::cerr << "\rjudged " << done << " of " << herds.size() << ": " << outcomes[i].herd
-                  << " " << verdictName(outcomes[i].verdict) << "\x1b[K" << std::flush;
-      }
+      // Each herd has its own folder: no run sees another's files.
+      progress.started(slot, herds[i].filename().string());
+      outcomes[i] = judgeHerd(setup, herds[i], root / folderName(i, herds.size(), herds[i]), slot);
+      progress.ended(slot);
     }
   };
   std::vector<std::thread> threads;
-  for (int j = 1; j < std::min<int>(jobs, static_cast<int>(herds.size())); ++j) threads.emplace_back(worker);
-  worker();
+  for (int j = 1; j < std::min<int>(jobs, static_cast<int>(herds.size())); ++j) threads.emplace_back(worker, j);
+  worker(0);
   for (auto& thread : threads) thread.join();
-  if (showProgress) std::cerr << "\r\x1b[K" << std::flush;
   return outcomes;
 }
 
@@ -206,13 +320,27 @@ int run(int argc, char** argv) {
   setup.herdjudge = toolPath(tools, "herdjudge");
   setup.contestant = anchorContestant(options.contestant);
   setup.timeLimitMs = options.timeLimitMs;
+  setup.sandboxed = options.sandboxed;
+  setup.limits.memoryMb = options.memoryLimitMb;
   const std::vector<fs::path> herds = collectHerds(options.herdArguments);
+  if (!options.sandboxed) {
+    std::cerr << "judge-all: warning: --no-sandbox: the contestant runs as you, beside the grader's files;"
+                 " it can forge its score\n";
+  } else if (const std::string problem = sandboxProblem(); !problem.empty()) {
+    throw SandboxMissing(problem);
+  }
   const fs::path root = makeWorkRoot(options);
+  setup.runsRoot = root;
 
   Summary summary{options.contestant, options.timeLimitMs, judgeAll(setup, herds, root, options.jobs)};
   printTable(summary, std::cout);
-  if (options.keep) std::cout << "Transcripts and verdicts are kept in " << options.keep->string() << '\n';
-  else fs::remove_all(root);
+  if (options.keep) {
+    std::cout << "Transcripts and verdicts are kept in " << options.keep->string() << '\n';
+  } else {
+    fs::remove_all(root);
+    // The folders are gone: the report names none.
+    for (HerdOutcome& herd : summary.herds) herd.workDir.clear();
+  }
 
   bool reportWritten = true;
   if (options.report && !(reportWritten = writeReport(summary, *options.report))) {
@@ -228,6 +356,9 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const UsageError& error) {
     std::cerr << "judge-all: " << error.what() << "\n(judge-all --help lists the options)\n";
+    return 2;
+  } catch (const SandboxMissing& error) {
+    std::cerr << "judge-all: " << error.what() << " (or judge with --no-sandbox, where scores can be forged)\n";
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "judge-all: " << error.what() << '\n';

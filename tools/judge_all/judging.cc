@@ -1,6 +1,7 @@
 #include "judging.h"
 
 #include <charconv>
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -31,12 +32,42 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+// A verdict is a few hundred bytes at most: the grader quotes no line
+// longer than 255 characters and lists at most 50 cows.
+constexpr std::size_t kMaxResultBytes = 4096;
+// What is kept of one transcript line, and of runtimer's report.
+constexpr std::size_t kKeptLineBytes = 300;
+constexpr std::size_t kMaxReportBytes = 4096;
+
+// The file's first `limit` bytes; `whole` tells whether that was all.
+std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit, bool& whole) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string content(limit + 1, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  whole = content.size() <= limit;
+  if (!whole) content.resize(limit);
+  return content;
+}
+
+std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit) {
+  bool whole = true;
+  return readStart(file, limit, whole);
+}
+
+// Reads one line of any length, keeping at most `keep` bytes of it; false
+// at the end of the stream.
+bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep) {
+  line.clear();
+  bool any = false;
+  for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < keep) line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
 }
 
 std::string joined(const std::vector<std::string>& parts, std::size_t from) {
@@ -108,51 +139,99 @@ bool readRunnerReport(const RunArtifacts& artifacts, HerdOutcome& outcome, bool&
   return false;
 }
 
+bool isDialogueReply(const std::string& line) {
+  return line == "0" || line == "1" || line == "DONE" || line == "ABORT";
+}
+
+bool endsDialogue(const std::string& reply) { return reply == "DONE" || reply == "ABORT"; }
+
 // An empty or missing result.txt: the grader was stopped before its
 // verdict. The transcript tells who ended the run.
-void judgeWithoutVerdict(const RunArtifacts& artifacts, HerdOutcome& outcome) {
-  const auto entries = lines(artifacts.transcript.value_or(""));
-  for (const std::string& entry : entries) {
-    if (!startsWith(entry, "2: ")) continue;
-    const std::string reply = entry.substr(3);
-    if (reply != "0" && reply != "1" && reply != "DONE" && reply != "ABORT") {
-      judgeError(outcome, "herdjudge stopped: " + reply);
-      return;
-    }
-  }
-  const std::string last = entries.empty() ? "" : entries.back();
-  if (last == "1 terminated") {
+void judgeWithoutVerdict(const TranscriptSummary& transcript, HerdOutcome& outcome) {
+  if (!transcript.strangeReply.empty()) {
+    judgeError(outcome, "herdjudge stopped: " + transcript.strangeReply);
+  } else if (endsDialogue(transcript.lastGraderReply)) {
+    judgeError(outcome, "herdjudge replied " + transcript.lastGraderReply + " but left no verdict");
+  } else if (transcript.endEntry == "1 terminated") {
     outcome.verdict = Verdict::FormatFault;
     outcome.score = 0;
-    outcome.detail = "the program ended without a claim";
-  } else if (last == "2 terminated") {
+    outcome.detail = "no claim: the program ended, or sent a line longer than 1 MiB";
+  } else if (transcript.endEntry == "2 terminated") {
     judgeError(outcome, "herdjudge ended without a verdict");
   } else {
     judgeError(outcome, "no verdict and no complete transcript");
   }
 }
 
-void readVerdict(const RunArtifacts& artifacts, HerdOutcome& outcome) {
-  const std::string text = artifacts.result.value_or("");
-  const auto result = lines(text);
-  const std::string formatFault = "Wrong: unexpected input format: ";
-  if (result.empty()) {
-    judgeWithoutVerdict(artifacts, outcome);
-  } else if (result.size() >= 2 && wholeNumber(result[0]) && startsWith(result[1], "OK")) {
-    outcome.verdict = Verdict::Ok;
-    outcome.score = *wholeNumber(result[0]);
-    outcome.detail = result[1].substr(2);
-  } else if (result[0] == "WRONG") {
-    outcome.verdict = Verdict::Wrong;
-    outcome.score = 0;
-    outcome.detail = joined(result, 1);
-  } else if (startsWith(result[0], formatFault)) {
-    outcome.verdict = Verdict::FormatFault;
-    outcome.score = 0;
-    outcome.detail = result[0];
-  } else {
-    judgeError(outcome, "result.txt holds no verdict: " + result[0]);
+// The texts that the grader writes to result.txt, and nothing else. Line
+// ends may be CR LF (a grader built for Windows).
+struct ResultForm {
+  Verdict verdict = Verdict::JudgeError;
+  int score = 0;
+  std::string detail;
+};
+
+std::string withoutCarriageReturns(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
   }
+  return plain;
+}
+
+std::optional<ResultForm> readResultForm(const std::string& raw) {
+  const std::string text = withoutCarriageReturns(raw);
+  for (int score : {10, 8, 5, 4, 3}) {
+    if (text == std::to_string(score) + "\nOK") return ResultForm{Verdict::Ok, score, ""};
+  }
+  const std::string better = "Student is better than us.";
+  if (text == "10\nOK" + better + "\n") return ResultForm{Verdict::Ok, 10, better};
+
+  static const std::regex wrongForms(
+      "WRONG\n("
+      "Your program asked more than 100 questions\\.\n"
+      "|The following cows are still consistent with the answers given:\n    ( [1-9][0-9]?)+\n"
+      "|Your program claims the solution is cow ([0-9]{1,2}),\n"
+      "but cow \\3 (was eliminated by query #[1-9][0-9]{0,2} \\([^\n]*\\) with response [01]|is not in the herd)\\.\n"
+      ")");
+  if (std::regex_match(text, wrongForms)) return ResultForm{Verdict::Wrong, 0, joined(lines(text), 1)};
+  static const std::regex formatForm("Wrong: unexpected input format: [^\n]*\n?");
+  if (std::regex_match(text, formatForm)) return ResultForm{Verdict::FormatFault, 0, lines(text).front()};
+  return std::nullopt;
+}
+
+// The verdict counts only in the form that the grader writes and only when
+// the transcript's last grader reply agrees: DONE for a score, ABORT for
+// WRONG, neither for a format fault.
+void readVerdict(const RunArtifacts& artifacts, HerdOutcome& outcome) {
+  const TranscriptSummary transcript = artifacts.transcript.value_or(TranscriptSummary{});
+  if (artifacts.resultTooLarge) {
+    judgeError(outcome, "result.txt is larger than any verdict");
+    return;
+  }
+  const std::string text = artifacts.result.value_or("");
+  if (text.empty()) {
+    judgeWithoutVerdict(transcript, outcome);
+    return;
+  }
+  const auto form = readResultForm(text);
+  if (!form) {
+    judgeError(outcome, "result.txt holds no verdict of the grader: " + lines(text).front());
+    return;
+  }
+  const std::string& reply = transcript.lastGraderReply;
+  const bool agrees = form->verdict == Verdict::Ok      ? reply == "DONE"
+                      : form->verdict == Verdict::Wrong ? reply == "ABORT"
+                                                        : !endsDialogue(reply);
+  if (!artifacts.transcript || !agrees) {
+    judgeError(outcome, std::string("result.txt (") + verdictName(form->verdict) +
+                            ") does not agree with the transcript's last grader reply (" +
+                            (transcript.graderReplied ? reply : "none") + ")");
+    return;
+  }
+  outcome.verdict = form->verdict;
+  outcome.score = form->score;
+  outcome.detail = form->detail;
 }
 
 }  // namespace
@@ -168,10 +247,25 @@ const char* verdictName(Verdict verdict) {
   return "judge error";
 }
 
-int countQuestions(const std::string& transcript) {
-  int count = 0;
-  for (const std::string& entry : lines(transcript)) count += startsWith(entry, "1: Q");
-  return count;
+TranscriptSummary summarizeTranscript(std::istream& in) {
+  TranscriptSummary summary;
+  bool contestantSpoke = false;
+  for (std::string entry; readBoundedLine(in, entry, kKeptLineBytes);) {
+    if (startsWith(entry, "1: ")) {
+      if (!contestantSpoke) summary.firstContestantLine = entry.substr(3);
+      contestantSpoke = true;
+      summary.questions += startsWith(entry, "1: Q");
+    } else if (startsWith(entry, "2: ")) {
+      summary.lastGraderReply = entry.substr(3);
+      summary.graderReplied = true;
+      if (!isDialogueReply(summary.lastGraderReply) && summary.strangeReply.empty()) {
+        summary.strangeReply = summary.lastGraderReply;
+      }
+    } else if (entry == "1 terminated" || entry == "2 terminated") {
+      summary.endEntry = entry;
+    }
+  }
+  return summary;
 }
 
 std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText) {
@@ -184,30 +278,71 @@ std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText) {
 }
 
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome) {
-  if (artifacts.transcript) outcome.questions = countQuestions(*artifacts.transcript);
+  if (artifacts.transcript) outcome.questions = artifacts.transcript->questions;
   if (!graderAcceptsHerd(artifacts, outcome)) return;
   bool timeLimit = false;
   if (!readRunnerReport(artifacts, outcome, timeLimit)) return;
   if (timeLimit) {
+    // The limit wins over whatever the run left: a contestant that printed
+    // without flushing is told that it ran out of time.
     outcome.verdict = Verdict::TimeLimit;
     outcome.score = 0;
     outcome.detail = "no end within " + std::to_string(timeLimitMs) + " ms";
     return;
   }
   readVerdict(artifacts, outcome);
+  // The sandbox's own tools report a failure on the line where the
+  // contestant would speak first; that is no fault of the contestant.
+  const std::string first = artifacts.transcript ? artifacts.transcript->firstContestantLine : "";
+  if (outcome.verdict == Verdict::FormatFault) {
+    for (const char* tool : {"bwrap: ", "prlimit: ", "setpriv: "}) {
+      if (startsWith(first, tool)) judgeError(outcome, "the sandbox could not start the program: " + first);
+    }
+  }
 }
 
+namespace {
+
+// The command line of relay's first child: the contestant, in its sandbox
+// unless the judge turned it off.
+std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem::path& workDir, int slot) {
+  if (setup.sandboxed) {
+    SandboxedRun run;
+    run.contestant = setup.contestant;
+    run.herdFile = workDir / "guess.in";
+    run.scratchDir = workDir.string() + ".scratch";
+    run.runsRoot = setup.runsRoot;
+    run.slot = slot;
+    run.limits = setup.limits;
+    return sandboxedCommandLine(run);
+  }
+  std::string line;
+  for (const std::string& word : setup.contestant) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
+  return line;
+}
+
+void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
+  artifacts.runnerOutput = readStart(workDir / "runtimer.out", kMaxReportBytes).value_or("");
+  bool whole = true;
+  artifacts.result = readStart(workDir / "result.txt", kMaxResultBytes, whole);
+  artifacts.resultTooLarge = !whole;
+  std::ifstream transcript(workDir / "logfile.log", std::ios::binary);
+  if (transcript) artifacts.transcript = summarizeTranscript(transcript);
+}
+
+}  // namespace
+
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
-                      const std::filesystem::path& workDir) {
+                      const std::filesystem::path& workDir, int slot) {
   HerdOutcome outcome;
   outcome.herd = herdFile.filename().string();
   outcome.workDir = workDir;
-  const auto herdText = readWholeFile(herdFile);
-  if (!herdText) {
+  const auto herdStart = readStart(herdFile, kMaxReportBytes);
+  if (!herdStart) {
     judgeError(outcome, "cannot read " + herdFile.string());
     return outcome;
   }
-  if (auto size = readHerdSize(*herdText)) std::tie(outcome.cows, outcome.attributes) = *size;
+  if (auto size = readHerdSize(*herdStart)) std::tie(outcome.cows, outcome.attributes) = *size;
 
   std::error_code error;
   if (!std::filesystem::create_directories(workDir, error)) {
@@ -229,19 +364,17 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
   artifacts.graderCheck = runCommand({{setup.herdjudge.string(), (workDir / "guess.in").string()},
                                       checkDir, checkDir / "stdout.txt", checkDir / "stderr.txt",
                                       std::max(60000, setup.timeLimitMs)});
-  artifacts.graderCheckErrors = readWholeFile(checkDir / "stderr.txt").value_or("");
+  artifacts.graderCheckErrors = readStart(checkDir / "stderr.txt", kMaxReportBytes).value_or("");
   std::filesystem::remove_all(checkDir, error);
 
   if (artifacts.graderCheck.started && artifacts.graderCheck.exitCode == 1) {
     const std::string relayLine = platform::quoteArgument(setup.relay.string()) + " " +
-                                  platform::quoteArgument(setup.contestant) + " " +
+                                  platform::quoteArgument(contestantCommandLine(setup, workDir, slot)) + " " +
                                   platform::quoteArgument(setup.herdjudge.string());
     artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
                                    workDir, workDir / "runtimer.out", workDir / "runtimer.err",
                                    2 * setup.timeLimitMs + 10000});
-    artifacts.runnerOutput = readWholeFile(workDir / "runtimer.out").value_or("");
-    artifacts.result = readWholeFile(workDir / "result.txt");
-    artifacts.transcript = readWholeFile(workDir / "logfile.log");
+    gatherRun(workDir, artifacts);
   }
   classify(artifacts, setup.timeLimitMs, outcome);
   return outcome;

@@ -1,14 +1,18 @@
-// Judging one herd: run the contestant against herdjudge through relay
-// under runtimer in a fresh folder, and read the verdict, the number of
-// questions and the time from the files that the run leaves.
+// Judging one herd: run the contestant (in its sandbox) against herdjudge
+// through relay under runtimer in a fresh folder, and read the verdict, the
+// number of questions and the time from the files that the run leaves.
+// Every file is read with a bound on what is kept of it: a contestant
+// without the sandbox could have written any of them.
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "run_command.h"
+#include "sandbox.h"
 
 namespace judgeall {
 
@@ -29,35 +33,52 @@ struct HerdOutcome {
   std::filesystem::path workDir;
 };
 
+// What judge-all needs of a transcript, read as a stream: a line of any
+// length costs no more than the bounded start that is kept of it.
+struct TranscriptSummary {
+  int questions = 0;               // contestant lines that begin with "Q"
+  std::string firstContestantLine;
+  std::string lastGraderReply;     // the last "2: " entry's line; empty without one
+  bool graderReplied = false;
+  std::string strangeReply;        // the first grader line that is no reply of the dialogue
+  std::string endEntry;            // "1 terminated", "2 terminated", or empty
+};
+
+// Reads a transcript from `in` to its end.
+TranscriptSummary summarizeTranscript(std::istream& in);
+
 // What one judged run left behind, gathered for `classify`.
 struct RunArtifacts {
   CommandOutcome graderCheck;      // herdjudge alone on the herd, empty input
   std::string graderCheckErrors;   // its standard error
   CommandOutcome runner;           // runtimer
   std::string runnerOutput;        // runtimer's standard output (relay's too)
-  std::optional<std::string> result;      // result.txt, if it exists
-  std::optional<std::string> transcript;  // logfile.log, if it exists
+  std::optional<std::string> result;  // result.txt, if it exists and is no larger than a verdict
+  bool resultTooLarge = false;        // result.txt is larger than any verdict
+  std::optional<TranscriptSummary> transcript;  // logfile.log, if it exists
 };
 
 // Settles verdict, score, time, questions and detail from the artifacts. A
 // failure on the judge's side is never put down to the contestant.
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome);
 
-// Lines of the contestant in the transcript that begin with "Q".
-int countQuestions(const std::string& transcript);
-
 // The counts on the first line of a herd file, if they are numbers.
 std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText);
 
 struct JudgeSetup {
   std::filesystem::path runtimer, relay, herdjudge;
-  std::string contestant;  // command line, its program path made absolute
+  std::vector<std::string> contestant;  // program (an absolute path) and arguments
   int timeLimitMs = 10000;
+  bool sandboxed = true;
+  SandboxLimits limits;
+  std::filesystem::path runsRoot;       // the folder of all runs' folders
 };
 
 // Judges one herd in `workDir`, which must not exist yet; it is made and
 // keeps the herd (guess.in), result.txt, logfile.log and runtimer's output.
+// `slot` tells the runs that are under way at the same time apart (0 to
+// jobs - 1).
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
-                      const std::filesystem::path& workDir);
+                      const std::filesystem::path& workDir, int slot);
 
 }  // namespace judgeall

@@ -5,9 +5,15 @@
 #include <sstream>
 
 #include "report.h"
+#include "shown_text.h"
 
 namespace judgeall {
 namespace {
+
+TranscriptSummary transcriptOf(const std::string& text) {
+  std::istringstream in(text);
+  return summarizeTranscript(in);
+}
 
 // A run that went through: herdjudge accepted the herd, runtimer reported
 // a time, and relay left its transcript.
@@ -17,37 +23,90 @@ RunArtifacts judgedRun(const std::string& result, const std::string& transcript)
   run.runner = {true, "", 0, false};
   run.runnerOutput = "37 milliseconds\n";
   run.result = result;
-  run.transcript = transcript;
+  run.transcript = transcriptOf(transcript);
   return run;
 }
 
 const std::string kFullDialogue = "1: Q 1 X\r\n2: 0\r\n1: Q 2 X\r\n2: 1\r\n1: C 3\r\n2: DONE\r\n1 terminated\r\n";
+const std::string kAborted = "1: Q 1 X\n2: 0\n1: C 4\n2: ABORT\n1 terminated\n";
+const std::string kMalformed = "1: Q 1 X\n2: 0\n1: Q 1 x\n2 terminated\n";
 
 TEST(Classify, ReadsTheGradersVerdicts) {
-  struct Case { std::string result; Verdict verdict; int score; std::string detail; };
+  struct Case { std::string result, transcript; Verdict verdict; int score; std::string detail; };
   const Case cases[] = {
-      {"10\nOK", Verdict::Ok, 10, ""},
-      {"10\r\nOKStudent is better than us.\r\n", Verdict::Ok, 10, "Student is better than us."},
-      {"8\nOK", Verdict::Ok, 8, ""},
+      {"10\nOK", kFullDialogue, Verdict::Ok, 10, ""},
+      {"10\r\nOKStudent is better than us.\r\n", kFullDialogue, Verdict::Ok, 10, "Student is better than us."},
+      {"8\nOK", kFullDialogue, Verdict::Ok, 8, ""},
+      {"3\nOK", kFullDialogue, Verdict::Ok, 3, ""},
       {"WRONG\nYour program claims the solution is cow 4,\nbut cow 4 was eliminated by query #1 (Q 1 X) with response 0.\n",
-       Verdict::Wrong, 0,
+       kAborted, Verdict::Wrong, 0,
        "Your program claims the solution is cow 4, but cow 4 was eliminated by query #1 (Q 1 X) with response 0."},
-      {"WRONG\nThe following cows are still consistent with the answers given:\n     1 2 3 4\n",
+      {"WRONG\nYour program claims the solution is cow 0,\nbut cow 0 is not in the herd.\n", kAborted, Verdict::Wrong, 0,
+       "Your program claims the solution is cow 0, but cow 0 is not in the herd."},
+      {"WRONG\nThe following cows are still consistent with the answers given:\n     1 2 3 4\n", kAborted,
        Verdict::Wrong, 0, "The following cows are still consistent with the answers given: 1 2 3 4"},
-      {"Wrong: unexpected input format: Q 1 x\n", Verdict::FormatFault, 0,
+      {"WRONG\nYour program asked more than 100 questions.\n", kAborted, Verdict::Wrong, 0,
+       "Your program asked more than 100 questions."},
+      {"Wrong: unexpected input format: Q 1 x\n", kMalformed, Verdict::FormatFault, 0,
        "Wrong: unexpected input format: Q 1 x"},
-      {"Wrong: unexpected input format: C 1 ", Verdict::FormatFault, 0, "Wrong: unexpected input format: C 1 "},
-      {"garbage\n", Verdict::JudgeError, 0, "result.txt holds no verdict: garbage"},
+      {"Wrong: unexpected input format: C 1 ", kMalformed, Verdict::FormatFault, 0,
+       "Wrong: unexpected input format: C 1 "},
   };
   for (const Case& c : cases) {
     HerdOutcome outcome;
-    classify(judgedRun(c.result, kFullDialogue), 1000, outcome);
-    EXPECT_EQ(outcome.verdict, c.verdict) << c.result;
+    classify(judgedRun(c.result, c.transcript), 1000, outcome);
+    EXPECT_EQ(outcome.verdict, c.verdict) << c.result << outcome.detail;
     EXPECT_EQ(outcome.score, c.score) << c.result;
     EXPECT_EQ(outcome.detail, c.detail) << c.result;
-    EXPECT_EQ(outcome.questions, 2);
     EXPECT_EQ(outcome.timeMs, 37);
   }
+}
+
+// Whatever the grader cannot have written, or what disagrees with the
+// transcript, is a judge error and never points.
+TEST(Classify, TakesNoScoreThatTheGraderDidNotGive) {
+  struct Case { const char* what; std::string result, transcript; };
+  const Case cases[] = {
+      {"score after ABORT", "10\nOK", kAborted},
+      {"score after a format fault", "10\nOK", kMalformed},
+      {"score without a transcript reply", "10\nOK", "1 terminated\n"},
+      {"score of no form", "999\nOK", kFullDialogue},
+      {"score with a line end after OK", "10\nOK\n", kFullDialogue},
+      {"score 9", "9\nOK", kFullDialogue},
+      {"better than us with less than 10", "8\nOKStudent is better than us.\n", kFullDialogue},
+      {"score with more after it", "10\nOK\n10\nOK", kFullDialogue},
+      {"WRONG after DONE", "WRONG\nYour program asked more than 100 questions.\n", kFullDialogue},
+      {"WRONG of no form", "WRONG\nanything\n", kAborted},
+      {"format fault after DONE", "Wrong: unexpected input format: x\n", kFullDialogue},
+      {"format fault of two lines", "Wrong: unexpected input format: x\n10\nOK", kMalformed},
+      {"garbage", "garbage\n", kFullDialogue},
+  };
+  for (const Case& c : cases) {
+    HerdOutcome outcome;
+    classify(judgedRun(c.result, c.transcript), 1000, outcome);
+    EXPECT_EQ(outcome.verdict, Verdict::JudgeError) << c.what;
+    EXPECT_EQ(outcome.score, 0) << c.what;
+  }
+  RunArtifacts noTranscript = judgedRun("10\nOK", "");
+  noTranscript.transcript.reset();
+  HerdOutcome outcome;
+  classify(noTranscript, 1000, outcome);
+  EXPECT_EQ(outcome.verdict, Verdict::JudgeError);
+  RunArtifacts huge = judgedRun("10\nOK", kFullDialogue);
+  huge.resultTooLarge = true;
+  classify(huge, 1000, outcome);
+  EXPECT_EQ(outcome.detail, "result.txt is larger than any verdict");
+}
+
+TEST(Transcripts, SummaryKeepsABoundedStartOfEachLine) {
+  const std::string longLine(5 << 20, 'Q');
+  const auto summary = transcriptOf("1: " + longLine + "\n2: herdjudge: " + longLine + "\n1: Q 1 X\n2: DONE\n2 terminated\n");
+  EXPECT_EQ(summary.questions, 2);
+  EXPECT_EQ(summary.firstContestantLine, std::string(297, 'Q'));  // 300 bytes with its mark
+  EXPECT_EQ(summary.strangeReply.substr(0, 12), "herdjudge: Q");
+  EXPECT_LE(summary.strangeReply.size(), 300u);
+  EXPECT_EQ(summary.lastGraderReply, "DONE");
+  EXPECT_EQ(summary.endEntry, "2 terminated");
 }
 
 TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
@@ -63,11 +122,20 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
       {"time limit after a verdict", [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.result = "10\nOK"; },
        Verdict::TimeLimit, "no end within 1000 ms"},
       {"contestant ended without a claim",
-       [](RunArtifacts& r) { r.result = ""; r.transcript = "1: Q 1 X\n2: 0\n1 terminated\n"; },
-       Verdict::FormatFault, "the program ended without a claim"},
+       [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n"); },
+       Verdict::FormatFault, "no claim: the program ended, or sent a line longer than 1 MiB"},
       {"no result file",
-       [](RunArtifacts& r) { r.result.reset(); r.transcript = "1 terminated\n"; },
-       Verdict::FormatFault, "the program ended without a claim"},
+       [](RunArtifacts& r) { r.result.reset(); r.transcript = transcriptOf("1 terminated\n"); },
+       Verdict::FormatFault, "no claim: the program ended, or sent a line longer than 1 MiB"},
+      {"grader replied DONE but wrote nothing",
+       [](RunArtifacts& r) { r.result = ""; },
+       Verdict::JudgeError, "herdjudge replied DONE but left no verdict"},
+      {"the sandbox could not start the program",
+       [](RunArtifacts& r) {
+         r.result = "Wrong: unexpected input format: bwrap: execvp x: No such file\n";
+         r.transcript = transcriptOf("1: bwrap: execvp x: No such file\n2 terminated\n");
+       },
+       Verdict::JudgeError, "the sandbox could not start the program: bwrap: execvp x: No such file"},
       {"grader refuses the herd",
        [](RunArtifacts& r) { r.graderCheck.exitCode = 2; r.graderCheckErrors = "herdjudge: guess.in: cows 1 and 2 are alike\n"; },
        Verdict::JudgeError, "herdjudge cannot judge the herd (exit status 2): herdjudge: guess.in: cows 1 and 2 are alike"},
@@ -77,13 +145,13 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
       {"grader hangs on the herd", [](RunArtifacts& r) { r.graderCheck = {true, "", -1, true}; },
        Verdict::JudgeError, "herdjudge took too long to read the herd"},
       {"grader diagnostic in the transcript",
-       [](RunArtifacts& r) { r.result = ""; r.transcript = "1: Q 1 X\n2: herdjudge: out of memory\n1 terminated\n"; },
+       [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: herdjudge: out of memory\n1 terminated\n"); },
        Verdict::JudgeError, "herdjudge stopped: herdjudge: out of memory"},
       {"grader died mid-dialogue",
-       [](RunArtifacts& r) { r.result = ""; r.transcript = "1: Q 1 X\n2 terminated\n"; },
+       [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2 terminated\n"); },
        Verdict::JudgeError, "herdjudge ended without a verdict"},
       {"relay cannot start a child",
-       [](RunArtifacts& r) { r.runnerOutput = "CreateProcess error\n3 milliseconds\n"; r.result = ""; r.transcript = ""; },
+       [](RunArtifacts& r) { r.runnerOutput = "CreateProcess error\n3 milliseconds\n"; r.result = ""; r.transcript = transcriptOf(""); },
        Verdict::JudgeError, "relay cannot start the contestant or herdjudge"},
       {"runtimer cannot start relay", [](RunArtifacts& r) { r.runnerOutput = "Error creating process\n"; },
        Verdict::JudgeError, "runtimer: Error creating process"},
@@ -140,6 +208,46 @@ TEST(Report, TableCsvAndJson) {
   EXPECT_NE(json.str().find("\"contestant\": \"prog \\\"x\\\"\""), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"total_score\": 10,\n  \"max_score\": 20"), std::string::npos);
   EXPECT_NE(json.str().find("{\"herd\": \"b,c.in\", \"cows\": null"), std::string::npos);
+}
+
+TEST(ShownText, EscapesWhatATerminalWouldActOnAndInvalidUtf8) {
+  struct Case { std::string raw, shown; };
+  const Case cases[] = {
+      {"Q 1 X", "Q 1 X"},
+      {"\x1b[2K\rOK 10", "\\x1b[2K\\x0dOK 10"},
+      {std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+      {"K\xc3\xbche \xe2\x82\xac \xf0\x9f\x90\x84", "K\xc3\xbche \xe2\x82\xac \xf0\x9f\x90\x84"},  // Kühe, euro, cow
+      {"\xff\xfe", "\\xff\\xfe"},
+      {"\xc3", "\\xc3"},                                   // cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                          // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                 // surrogate
+      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},                   // C1 control sequence introducer
+      {"\xe2\x80\xae" "KO", "\\xe2\\x80\\xaeKO"},          // right-to-left override
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownText(c.raw), c.shown) << c.shown;
+    EXPECT_EQ(shownText(c.shown), c.shown) << "showing again changes nothing";
+  }
+}
+
+TEST(Report, ShowsTheContestantsBytesEscapedEverywhere) {
+  Summary summary{"prog", 500, {}};
+  HerdOutcome forged;
+  forged.herd = "h\xff.in", forged.verdict = Verdict::FormatFault;
+  forged.detail = "Wrong: unexpected input format: \x1b[1A\rOK 10 \xfe\n";
+  summary.herds = {forged};
+  std::ostringstream table, csv, json;
+  printTable(summary, table);
+  writeCsv(summary, csv);
+  writeJson(summary, json);
+  for (const std::string& text : {table.str(), csv.str(), json.str()}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\xff'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\xfe'), std::string::npos) << text;
+  }
+  EXPECT_NE(table.str().find("h\\xff.in: format fault: Wrong: unexpected input format: \\x1b[1A\\x0dOK 10 \\xfe\\x0a"),
+            std::string::npos) << table.str();
 }
 
 }  // namespace

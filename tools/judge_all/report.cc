@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shown_text.h"
+
 namespace judgeall {
 namespace {
 
@@ -13,14 +15,18 @@ std::string timeText(const HerdOutcome& herd) {
   return herd.timeMs < 0 ? "-" : std::to_string(herd.timeMs) + " ms";
 }
 
-std::string csvField(const std::string& text) {
+// Every text of a report is shown text: control bytes and bytes that are
+// no valid UTF-8 arrive escaped, so the report is valid UTF-8 throughout.
+std::string csvField(const std::string& raw) {
+  const std::string text = shownText(raw);
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
-std::string jsonString(const std::string& text) {
+std::string jsonString(const std::string& raw) {
+  const std::string text = shownText(raw);
   std::string quoted = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -57,7 +63,7 @@ void printTable(const Summary& summary, std::ostream& out) {
   const std::vector<std::string> header = {"herd", "cows", "attributes", "questions", "verdict", "score", "time"};
   std::vector<std::vector<std::string>> rows;
   for (const auto& herd : summary.herds) {
-    rows.push_back({herd.herd, numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
+    rows.push_back({shownText(herd.herd), numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
                     numberOrBlank(herd.questions), verdictName(herd.verdict),
                     std::to_string(herd.score), timeText(herd)});
   }
@@ -82,7 +88,7 @@ void printTable(const Summary& summary, std::ostream& out) {
   out << "Total score: " << summary.totalScore() << " of " << summary.maxScore() << '\n';
   for (const auto& herd : summary.herds) {
     if (herd.score == 10 || herd.detail.empty()) continue;
-    out << "  " << herd.herd << ": " << verdictName(herd.verdict) << ": " << herd.detail << '\n';
+    out << "  " << shownText(herd.herd) << ": " << verdictName(herd.verdict) << ": " << shownText(herd.detail) << '\n';
   }
 }
 

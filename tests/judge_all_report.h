@@ -1,0 +1,48 @@
+// Reading judge-all's CSV report in the end-to-end scenarios.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace testsupport {
+
+struct ReportRow {
+  std::string herd, verdict, detail, folder;
+  int questions = -1, score = -1, timeMs = -1;
+};
+
+inline std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
+    else if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) fields.emplace_back();
+    else fields.back() += c;
+  }
+  return fields;
+}
+
+inline std::vector<ReportRow> readReport(const std::filesystem::path& csv) {
+  std::istringstream in(readFile(csv));
+  std::vector<ReportRow> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    const auto f = csvFields(line);
+    EXPECT_EQ(f.size(), 9u) << line;
+    if (f.size() != 9) continue;
+    auto number = [](const std::string& text) { return text.empty() ? -1 : std::stoi(text); };
+    rows.push_back({f[0], f[4], f[7], f[8], number(f[3]), std::stoi(f[5]), number(f[6])});
+  }
+  return rows;
+}
+
+}  // namespace testsupport
