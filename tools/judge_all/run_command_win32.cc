@@ -1,6 +1,7 @@
 // judge-all's needs of Windows beyond the process layer.
 #include <io.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "process_win32.h"
@@ -19,9 +20,15 @@ std::filesystem::path ownProgramFolder(const char* argv0) {
 
 std::string programFileName(const std::string& name) { return name + ".exe"; }
 
+char pathListSeparator() { return ';'; }
+
 bool isRunnable(const std::filesystem::path& file) {
+  // Only programs proper: the system would run a .bat or .cmd file through
+  // its command shell.
   std::error_code error;
-  return std::filesystem::is_regular_file(file, error);
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return (extension == ".exe" || extension == ".com") && std::filesystem::is_regular_file(file, error);
 }
 
 }  // namespace judgeall
