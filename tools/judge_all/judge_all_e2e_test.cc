@@ -121,6 +121,22 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
   }
 }
 
+TEST_F(JudgeAll, ContestantWritesNothingIntoTheRunFolder) {
+  // Its current folder is its own: a file that it makes there lands beside
+  // the run's files, never among them.
+  fs::create_directories(herds);
+  writeFile(herds / "fine.in", "2 1\nX\nY\n");
+  const std::string contestant = "\"" + helperPath("creates_file") + "\" planted.txt";
+  const auto run = judge(contestant, {"--time-limit", "60000", "--keep", (dir / "kept").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].verdict, "format fault") << rows[0].detail;
+  EXPECT_TRUE(fs::exists(dir / "kept" / rows[0].folder / "result.txt"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / rows[0].folder / "planted.txt"));
+  EXPECT_FALSE(fs::exists(dir / "planted.txt"));
+}
+
 TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   fs::create_directories(herds);
   writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");
