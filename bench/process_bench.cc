@@ -1,7 +1,10 @@
 // Whole programs timed side by side: the relay against the same pair of
-// programs connected directly, and the runner against running its child
-// directly. Each figure is the median of several runs, measured in turns
-// with its baseline in the same run, and printed as a ratio.
+// programs connected directly, and the runner against GNU timeout and a
+// minimal fork-exec-wait program. Each figure is the median of several
+// runs, measured in turns with its baselines in the same run.
+#include <sys/resource.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -86,6 +89,29 @@ double runQuietly(const std::string& commandLine) {
   return runCapturing(commandLine, ignored);
 }
 
+// What one run cost: wall time, and the CPU time and context switches of
+// the processes that it started (all reaped by the time it returns).
+struct Sample {
+  double wall = 0;
+  double cpu = 0;
+  double switches = 0;
+};
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+Sample measured(const std::function<double()>& run) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  Sample sample;
+  sample.wall = run();
+  getrusage(RUSAGE_CHILDREN, &after);
+  sample.cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+               seconds(before.ru_stime);
+  sample.switches = static_cast<double>(after.ru_nvcsw + after.ru_nivcsw - before.ru_nvcsw -
+                                        before.ru_nivcsw);
+  return sample;
+}
+
 // ---- Relay --------------------------------------------------------------
 
 constexpr long kRoundTrips = 20000;
@@ -129,6 +155,52 @@ double relayedPingPong(const std::string& relay) {
   return seconds;
 }
 
+// ---- Measuring in turns -------------------------------------------------
+
+struct Medians {
+  double wall, cpu, switches;
+};
+
+// Runs each measurement `rounds` times, one of each per round, and gives the
+// medians of each.
+std::vector<Medians> mediansInTurns(int rounds, const std::vector<std::function<double()>>& runs) {
+  std::vector<std::vector<Sample>> samples(runs.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < runs.size(); ++i) samples[i].push_back(measured(runs[i]));
+  }
+  std::vector<Medians> medians;
+  for (const auto& list : samples) {
+    std::vector<double> wall, cpu, switches;
+    for (const Sample& sample : list) {
+      wall.push_back(sample.wall);
+      cpu.push_back(sample.cpu);
+      switches.push_back(sample.switches);
+    }
+    medians.push_back({median(wall), median(cpu), median(switches)});
+  }
+  return medians;
+}
+
+void benchRelay(int rounds) {
+  std::vector<std::string> names = {"direct pipes, no relay", "relay",
+                                    "relay that blocks at once", "relay reading one byte per call"};
+  std::vector<Medians> m = mediansInTurns(
+      rounds, {directPingPong, [] { return relayedPingPong(kitProgram("relay")); },
+               [] { return relayedPingPong(benchProgram("relay_without_spin")); },
+               [] { return relayedPingPong(benchProgram("relay_one_byte_reads")); }});
+  std::printf("\nRelay: %ld round trips of a ping-pong pair, lines of %ld bytes one way\n"
+              "and 2 bytes back, median of %d runs each; CPU time and context switches\n"
+              "of every process of the run\n",
+              kRoundTrips, lineLength, rounds);
+  std::printf("  %-34s %8s %8s %10s %12s\n", "", "wall", "/ direct", "CPU", "switches");
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    std::printf("  %-34s %6.0f ms %7.2fx %7.0f ms %12.0f\n", names[i].c_str(), m[i].wall * 1e3,
+                m[i].wall / m[0].wall, m[i].cpu * 1e3, m[i].switches);
+  }
+  std::printf("  relay / relay that blocks at once: wall %.2fx, CPU %.2fx\n", m[1].wall / m[2].wall,
+              m[1].cpu / m[2].cpu);
+}
+
 // ---- Runner -------------------------------------------------------------
 
 // The milliseconds that a runner's report gives, or -1 for "Time limit".
@@ -137,49 +209,28 @@ long reportedMilliseconds(const std::string& report) {
   return std::atol(report.c_str());
 }
 
-// ---- Measuring in turns -------------------------------------------------
-
-// Runs each measurement `rounds` times, one of each per round, and gives the
-// median of each.
-std::vector<double> mediansInTurns(int rounds, const std::vector<std::function<double()>>& runs) {
-  std::vector<std::vector<double>> samples(runs.size());
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < runs.size(); ++i) samples[i].push_back(runs[i]());
-  }
-  std::vector<double> medians;
-  for (const auto& s : samples) medians.push_back(median(s));
-  return medians;
-}
-
-void benchRelay(int rounds) {
-  std::vector<double> m = mediansInTurns(
-      rounds, {directPingPong, [] { return relayedPingPong(kitProgram("relay")); },
-               [] { return relayedPingPong(benchProgram("relay_one_byte_reads")); }});
-  std::printf("\nRelay: %ld round trips of a ping-pong pair, lines of %ld bytes one way\n"
-              "and 2 bytes back, median of %d runs each\n",
-              kRoundTrips, lineLength, rounds);
-  std::printf("  relay (looks into the pipe, takes exactly the line) / direct pipes: %6.2fx\n",
-              m[1] / m[0]);
-  std::printf("  relay reading one byte per call                    / direct pipes: %6.2fx\n",
-              m[2] / m[0]);
-  std::printf("  relay / relay reading one byte per call:                           %6.2fx\n",
-              m[1] / m[2]);
-}
+const char* kTrue = "/bin/true";
+const char* kTimeout = "/usr/bin/timeout";
 
 void benchRunner(int rounds) {
   std::string runtimer = kitProgram("runtimer");
+  std::string timeout = quoted(kTimeout);
   std::vector<double> reported;
-  std::vector<double> m = mediansInTurns(
+  std::vector<Medians> start = mediansInTurns(
+      rounds * 10,
+      {[] { return runQuietly(kTrue); },
+       [] { return runQuietly(benchProgram("fork_exec_wait") + " " + kTrue); },
+       [&] { return runQuietly(timeout + " 10 " + kTrue); },
+       [&] { return runQuietly(runtimer + " " + kTrue + " 10000"); }});
+  std::vector<Medians> m = mediansInTurns(
       rounds,
-      {[] { return runQuietly(helper("exits_at_once")); },
-       [&] { return runQuietly(runtimer + " " + quoted(helper("exits_at_once")) + " 10000"); },
-       [] { return runQuietly(helper("sleeps_200_ms")); },
+      {[] { return runQuietly(helper("sleeps_200_ms")); },
        [&] {
          std::string report;
          double s = runCapturing(runtimer + " " + quoted(helper("sleeps_200_ms")) + " 10000", report);
          long ms = reportedMilliseconds(report);
          if (ms < 0) fail("runtimer stopped a 200 ms sleeper at a limit of 10 s");
-         reported.push_back(ms / 1000.0);
+         reported.push_back(static_cast<double>(ms));
          return s;
        },
        [&] {
@@ -187,16 +238,20 @@ void benchRunner(int rounds) {
          double s = runCapturing(runtimer + " " + quoted(helper("loops_forever")) + " 200", report);
          if (reportedMilliseconds(report) != -1) fail("runtimer let a looping child finish");
          return s;
-       }});
-  std::printf("\nRunner: median of %d runs each\n", rounds);
-  std::printf("  a program that does nothing, under runtimer / run directly:        %6.2fx\n",
-              m[1] / m[0]);
-  std::printf("  time that runtimer reports for a 200 ms sleeper / its direct run:  %6.2fx\n",
-              median(reported) / m[2]);
-  std::printf("  wall time of runtimer with a 200 ms sleeper / its direct run:      %6.2fx\n",
-              m[3] / m[2]);
-  std::printf("  wall time of runtimer stopping a loop at 200 ms / the sleeper's:   %6.2fx\n",
-              m[4] / m[2]);
+       },
+       [&] { return runQuietly(timeout + " -s KILL 0.2 " + quoted(helper("loops_forever"))); }});
+  std::printf("\nRunner: median of %d runs each (%d for /bin/true)\n", rounds, rounds * 10);
+  std::printf("  /bin/true run directly:                      %8.3f ms\n", start[0].wall * 1e3);
+  std::printf("  under a minimal fork-exec-wait program:      %8.3f ms\n", start[1].wall * 1e3);
+  std::printf("  under GNU timeout:                           %8.3f ms\n", start[2].wall * 1e3);
+  std::printf("  under runtimer:                              %8.3f ms\n", start[3].wall * 1e3);
+  std::printf("  runtimer / GNU timeout:                      %8.2fx\n", start[3].wall / start[2].wall);
+  std::printf("  runtimer / fork-exec-wait:                   %8.2fx\n", start[3].wall / start[1].wall);
+  std::printf("  time that runtimer reports for a 200 ms sleeper: %4.0f ms (its direct run: %.1f ms)\n",
+              median(reported), m[0].wall * 1e3);
+  std::printf("  a loop stopped at a limit of 200 ms, wall time: runtimer %.1f ms, "
+              "timeout -s KILL 0.2 %.1f ms: %.3fx\n",
+              m[2].wall * 1e3, m[3].wall * 1e3, m[2].wall / m[3].wall);
 }
 
 // A scratch directory for the relay's transcript, removed at the end.

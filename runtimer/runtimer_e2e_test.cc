@@ -1,11 +1,15 @@
 // End-to-end scenarios: the runner times helper programs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "e2e.h"
+#include "command_line.h"
+#include "process.h"
 
 using namespace testsupport;
 
@@ -146,4 +150,48 @@ TEST(PosixRuntimerTest, TimeLimitEndsTheWholeTree) {
   }
 }
 
+TEST(PosixRuntimerTest, EndsWhatTheChildLeftRunningAfterAnEndInTime) {
+  // The grandchild has left for a session of its own and holds the runner's
+  // standard output open: left running, it would keep the run from ending.
+  TempDir dir;
+  RunResult r = runTimer({helper("starts_grandchild", "session exits"), "60000"}, &dir);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(isTimeReport(r.out)) << r.out;
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "grandchild.started"));
+  EXPECT_EQ(processesIn(dir.path()), std::vector<std::string>{});
+}
+
+// Waits, up to a generous bound, until `count` processes run in `dir`.
+bool waitForProcesses(const TempDir& dir, std::size_t count) {
+  for (int i = 0; i < 3000 && processesIn(dir.path()).size() < count; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return processesIn(dir.path()).size() >= count;
+}
+
+TEST(PosixRuntimerTest, KilledRunnerTakesItsChildrenAlong) {
+  // The runner, a relay and the relay's two children, all in one folder.
+  TempDir dir;
+  std::vector<std::string> argv = targetCommand("runtimer");
+  argv.push_back(platform::quoteArgument(targetPath("relay")) + " " +
+                 platform::quoteArgument(helper("sleeps_long")) + " " +
+                 platform::quoteArgument(helper("sleeps_long")));
+  argv.push_back("-1");
+  platform::StartRequest request;
+  request.arguments = argv;
+  request.folder = dir.path().string();
+  request.output = platform::Stream::none();
+  platform::Process runner;
+  platform::Failure failure;
+  ASSERT_TRUE(platform::start(request, runner, failure)) << failure.message;
+  ASSERT_TRUE(waitForProcesses(dir, 4)) << processesIn(dir.path()).size();
+  platform::terminate(runner, 1);  // SIGKILL: the runner cannot clean up
+  for (int i = 0; i < 3000 && !processesIn(dir.path()).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(processesIn(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
+
