@@ -62,8 +62,16 @@ class PosixHostileContestant : public ::testing::Test {
     for (const char* program : {"runtimer", "relay", "herdjudge", "judge-all", "model-contestant"}) {
       if (!fs::exists(targetPath(program))) GTEST_SKIP() << targetPath(program) << " is not built";
     }
+    // Copies of their own, so that what this scenario leaves running is
+    // told apart from the programs of scenarios that run beside it.
+    fs::create_directories(dir / "programs");
+    fs::copy_file(helperPath("hostile_contestant"), hostileProgram);
+    fs::copy_file(targetPath("model-contestant"), model);
     fs::create_directories(dir / "herds");
     fs::copy_file(kHerd, dir / "herds" / "ten.in");
+    // Readable by the judge alone: the contestant's copy must still be
+    // readable to it (the probe checks).
+    fs::permissions(dir / "herds" / "ten.in", fs::perms::owner_read | fs::perms::owner_write);
   }
 
   // Judges `contestant` over the one herd; the row of the report.
@@ -72,6 +80,7 @@ class PosixHostileContestant : public ::testing::Test {
     const fs::path kept = dir / ("kept-" + std::to_string(runs));
     std::vector<std::string> argv = {targetPath("judge-all"), "--report", (dir / "report.csv").string(),
                                      "--keep", kept.string()};
+    for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {contestant, (dir / "herds").string()});
     last = testsupport::run(argv, {dir.path(), "", 300000});
@@ -83,14 +92,16 @@ class PosixHostileContestant : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(kept)) {
       EXPECT_EQ(testsupport::processesIn(entry.path()), std::vector<std::string>{}) << contestant;
     }
-    EXPECT_EQ(processesOf(helperPath("hostile_contestant")), std::vector<std::string>{}) << contestant;
-    EXPECT_EQ(processesOf(targetPath("model-contestant")), std::vector<std::string>{}) << contestant;
+    EXPECT_EQ(processesOf(hostileProgram.string()), std::vector<std::string>{}) << contestant;
+    EXPECT_EQ(processesOf(model.string()), std::vector<std::string>{}) << contestant;
     return rows.empty() ? testsupport::ReportRow{} : rows[0];
   }
 
-  std::string hostile(const std::string& arguments) { return helperPath("hostile_contestant") + " " + arguments; }
+  std::string hostile(const std::string& arguments) { return hostileProgram.string() + " " + arguments; }
 
   testsupport::TempDir dir;
+  const fs::path hostileProgram = dir / "programs" / "hostile_contestant";
+  const fs::path model = dir / "programs" / "model-contestant";
   testsupport::RunResult last;
   int runs = 0;
 };
@@ -102,7 +113,7 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
       {"signals-judges", "WRONG", 0},
       {"lingers", "WRONG", 0},
       // The grader's DONE counts although a process still holds the output.
-      {"keeps-output-open " + targetPath("model-contestant"), "OK", 10},
+      {"keeps-output-open " + model.string(), "OK", 10},
       {"fork-storm 3000", "WRONG", 0},
       {"floods 64", "format fault", 0},
       {"floods 64 lf", "format fault", 0},
@@ -116,7 +127,7 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
     EXPECT_NE(last.out.find("Total score: " + std::to_string(attack.score) + " of 10"), std::string::npos)
         << attack.arguments << last.out;
 
-    const auto next = judge(targetPath("model-contestant"), {"--time-limit", "20000"});
+    const auto next = judge(model.string(), {"--time-limit", "20000"});
     EXPECT_EQ(next.verdict, "OK") << "after " << attack.arguments << ": " << next.detail;
     EXPECT_EQ(next.score, 10) << "after " << attack.arguments;
   }
@@ -133,9 +144,10 @@ TEST_F(PosixHostileContestant, EscapesCannotDressAFaultAsAScore) {
   EXPECT_NE(last.out.find("\\x1b[2K\\x1b[1AOK 10 Total score: 10 of 10 \\xff\\xfe\\xc3"), std::string::npos)
       << last.out;
   EXPECT_TRUE(validUtf8(readFile(dir / "report.csv")));
-  const auto run = testsupport::run({targetPath("judge-all"), "--report", json.string(), hostile("escapes"),
-                                     (dir / "herds").string()},
-                                    {dir.path(), "", 300000});
+  std::vector<std::string> argv = {targetPath("judge-all"), "--report", json.string()};
+  for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
+  argv.insert(argv.end(), {hostile("escapes"), (dir / "herds").string()});
+  testsupport::run(argv, {dir.path(), "", 300000});
   EXPECT_TRUE(validUtf8(readFile(json))) << readFile(json);
   EXPECT_NE(readFile(json).find("\\\\x1b[2K"), std::string::npos) << readFile(json);
   // The kept result.txt is the grader's, byte for byte.
@@ -143,18 +155,20 @@ TEST_F(PosixHostileContestant, EscapesCannotDressAFaultAsAScore) {
             "Wrong: unexpected input format: \x1b[2K\x1b[1AOK 10 Total score: 10 of 10 \xff\xfe\xc3\n");
 }
 
-// A flood of 256 MiB in one line: the relay keeps at most 1 MiB of it and
+// A flood of 512 MiB in one line: the relay keeps at most 1 MiB of it and
 // judge-all reads the transcript as a stream, so no process of the judging
-// grows anywhere near the flood.
+// grows anywhere near the flood (the bound leaves room for a sanitizer's
+// own memory).
 TEST_F(PosixHostileContestant, FloodLeavesTheJudgingSmall) {
-  const auto row = judge(hostile("floods 256 lf"), {"--time-limit", "60000"});
+  const auto row = judge(hostile("floods 512 lf"), {"--time-limit", "60000"});
   EXPECT_EQ(row.verdict, "format fault") << row.detail;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "largest process of the run, in KiB";
+  EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "largest process of the run, in KiB";
 }
 
 TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
+  if (HERDKIT_SANITIZED) GTEST_SKIP() << "a program built with AddressSanitizer cannot run under a memory limit";
   // Generous time: a busy machine must not turn a verdict into "Time limit".
   const std::string time = "60000";
   const auto tight = judge(hostile("allocates 128"), {"--memory-limit", "64", "--time-limit", time});
@@ -166,7 +180,7 @@ TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
 }
 
 TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) {
-  const auto row = judge(targetPath("model-contestant"), {"--no-sandbox"});
+  const auto row = judge(model.string(), {"--no-sandbox"});
   EXPECT_EQ(row.score, 10);
   EXPECT_NE(last.err.find("can forge its score"), std::string::npos) << last.err;
 
@@ -174,7 +188,7 @@ TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) 
   const fs::path bin = dir / "bin";
   fs::create_directories(bin);
   const auto run = testsupport::run({"/usr/bin/env", "PATH=" + bin.string(), targetPath("judge-all"),
-                                     targetPath("model-contestant"), (dir / "herds").string()},
+                                     model.string(), (dir / "herds").string()},
                                     {dir.path(), "", 60000});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");

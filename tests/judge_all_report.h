@@ -12,6 +12,14 @@
 
 namespace testsupport {
 
+// judge-all's options that every scenario passes: programs built with
+// AddressSanitizer reserve terabytes of address space at start, so in that
+// build they are judged without a memory limit.
+inline std::vector<std::string> judgeAllBaseOptions(bool sanitized) {
+  if (sanitized) return {"--memory-limit", "0"};
+  return {};
+}
+
 struct ReportRow {
   std::string herd, verdict, detail, folder;
   int questions = -1, score = -1, timeMs = -1;

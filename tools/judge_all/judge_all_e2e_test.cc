@@ -39,6 +39,7 @@ class JudgeAll : public ::testing::Test {
     std::vector<std::string> argv = testsupport::targetCommand("judge-all");
     argv.insert(argv.end(), {"--tools", fs::path(targetPath("relay")).parent_path().string(),
                              "--report", (dir / "report.csv").string()});
+    for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back(contestant);
     argv.push_back(herds.string());

@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "                    runtimer.out) in DIR, which must be new or empty\n"
     "  --report FILE     write a report: JSON if FILE ends in .json, CSV otherwise\n"
     "  --tools DIR       folder of runtimer, relay and herdjudge (default: judge-all's own)\n"
-    "  --memory-limit MB memory of one contestant process in the sandbox (default 1024)\n"
+    "  --memory-limit MB memory of one contestant process in the sandbox (default 1024;\n"
+    "                    0: no limit)\n"
     "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
     "                    trusted programs, since scores can then be forged\n"
     "Exit status: 0 when every herd was judged, 1 when a herd met a judge error or the\n"
@@ -71,6 +72,14 @@ int parseCount(const std::string& text, const std::string& option, int low, int 
   return value;
 }
 
+// 0 turns the limit off, for runtimes that reserve far more address space
+// than they use.
+int parseMemoryLimit(const std::string& text) {
+  const int mb = parseCount(text, "--memory-limit", 0, 65536);
+  if (mb > 0 && mb < 16) throw UsageError("--memory-limit wants 0 (no limit) or 16 to 65536 MB, not \"" + text + "\"");
+  return mb;
+}
+
 Options parseArguments(int argc, char** argv) {
   Options options;
   std::vector<std::string> positional;
@@ -92,7 +101,7 @@ Options parseArguments(int argc, char** argv) {
     const std::string value = argv[++i];
     if (arg == "--time-limit") options.timeLimitMs = parseCount(value, arg, 1, 3600000);
     else if (arg == "--jobs") options.jobs = parseCount(value, arg, 1, 64);
-    else if (arg == "--memory-limit") options.memoryLimitMb = parseCount(value, arg, 16, 65536);
+    else if (arg == "--memory-limit") options.memoryLimitMb = parseMemoryLimit(value);
     else if (arg == "--keep") options.keep = value;
     else if (arg == "--report") options.report = value;
     else if (arg == "--tools") options.tools = value;

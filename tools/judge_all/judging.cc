@@ -1,7 +1,7 @@
 #include "judging.h"
 
 #include <charconv>
-#include <regex>
+#include <string_view>
 #include <fstream>
 #include <sstream>
 
@@ -179,6 +179,47 @@ std::string withoutCarriageReturns(const std::string& text) {
   return plain;
 }
 
+// Takes `prefix` off the front of `text`, if it is there.
+bool take(std::string_view& text, std::string_view prefix) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// Takes a number as "%d" writes it (no sign, no leading zero) of at most
+// `maxDigits` digits.
+std::optional<int> takeNumber(std::string_view& text, std::size_t maxDigits) {
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > maxDigits || (digits > 1 && text[0] == '0')) return std::nullopt;
+  const int value = *wholeNumber(std::string(text.substr(0, digits)));
+  text.remove_prefix(digits);
+  return value;
+}
+
+// The text after "WRONG\n": one of the grader's four explanations.
+bool isWrongExplanation(std::string_view text) {
+  if (text == "Your program asked more than 100 questions.\n") return true;
+  if (take(text, "The following cows are still consistent with the answers given:\n    ")) {
+    int listed = 0;
+    while (take(text, " ")) {
+      if (!takeNumber(text, 2)) return false;
+      ++listed;
+    }
+    return listed > 0 && text == "\n";
+  }
+  if (!take(text, "Your program claims the solution is cow ")) return false;
+  const auto cow = takeNumber(text, 2);
+  if (!cow || !take(text, ",\nbut cow ") || takeNumber(text, 2) != cow) return false;
+  if (text == " is not in the herd.\n") return true;
+  if (!take(text, " was eliminated by query #") || !takeNumber(text, 3) || !take(text, " (")) return false;
+  // The question's text, quoted as sent, may hold anything but a line end.
+  const auto close = text.rfind(") with response ");
+  if (close == std::string_view::npos || text.substr(0, close).find('\n') != std::string_view::npos) return false;
+  text.remove_prefix(close);
+  return text == ") with response 0.\n" || text == ") with response 1.\n";
+}
+
 std::optional<ResultForm> readResultForm(const std::string& raw) {
   const std::string text = withoutCarriageReturns(raw);
   for (int score : {10, 8, 5, 4, 3}) {
@@ -186,17 +227,15 @@ std::optional<ResultForm> readResultForm(const std::string& raw) {
   }
   const std::string better = "Student is better than us.";
   if (text == "10\nOK" + better + "\n") return ResultForm{Verdict::Ok, 10, better};
-
-  static const std::regex wrongForms(
-      "WRONG\n("
-      "Your program asked more than 100 questions\\.\n"
-      "|The following cows are still consistent with the answers given:\n    ( [1-9][0-9]?)+\n"
-      "|Your program claims the solution is cow ([0-9]{1,2}),\n"
-      "but cow \\3 (was eliminated by query #[1-9][0-9]{0,2} \\([^\n]*\\) with response [01]|is not in the herd)\\.\n"
-      ")");
-  if (std::regex_match(text, wrongForms)) return ResultForm{Verdict::Wrong, 0, joined(lines(text), 1)};
-  static const std::regex formatForm("Wrong: unexpected input format: [^\n]*\n?");
-  if (std::regex_match(text, formatForm)) return ResultForm{Verdict::FormatFault, 0, lines(text).front()};
+  std::string_view rest = text;
+  if (take(rest, "WRONG\n") && isWrongExplanation(rest)) return ResultForm{Verdict::Wrong, 0, joined(lines(text), 1)};
+  rest = text;
+  if (take(rest, "Wrong: unexpected input format: ")) {
+    const auto lineEnd = rest.find('\n');
+    if (lineEnd == std::string_view::npos || lineEnd + 1 == rest.size()) {
+      return ResultForm{Verdict::FormatFault, 0, lines(text).front()};
+    }
+  }
   return std::nullopt;
 }
 
@@ -351,6 +390,13 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
     return outcome;
   }
   std::filesystem::copy_file(herdFile, workDir / "guess.in", error);
+  // The contestant runs as a user of its own and must read the copy,
+  // whatever the original's permissions.
+  if (!error) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(workDir / "guess.in",
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, error);
+  }
   if (error) {
     judgeError(outcome, "cannot copy the herd: " + error.message());
     return outcome;

@@ -18,7 +18,7 @@ namespace judgeall {
 // What one sandboxed run may use. The memory limit is judge-all's
 // --memory-limit; the others are fixed.
 struct SandboxLimits {
-  int memoryMb = 1024;   // memory of one process
+  int memoryMb = 1024;   // memory of one process; 0: no limit
   int processes = 64;    // processes and threads at a time
   int fileSizeMb = 64;   // the largest file it may write
   int scratchMb = 64;    // room for its scratch files
@@ -31,8 +31,9 @@ struct SandboxedRun {
   // read-only at the same paths (a script, a class folder).
   std::vector<std::string> contestant;
   std::filesystem::path herdFile;   // shown read-only as guess.in
-  // A fresh empty folder of this run outside the grader's folder, for a
-  // system that cannot give the contestant a private folder otherwise.
+  // A path for this run outside the grader's folder, not made yet: a system
+  // that cannot give the contestant a private folder otherwise makes it
+  // there (judge-all removes it with the run's folders unless --keep).
   std::filesystem::path scratchDir;
   // judge-all's folder of all runs: never visible in the sandbox.
   std::filesystem::path runsRoot;

@@ -3,8 +3,13 @@
 //   bwrap <namespaces, folders> --                  the sandbox itself
 //     [setpriv --reuid U --regid U ... --]          only when judge-all runs as root
 //       prlimit <limits> --                         the limits
-//         <contestant>                              all three are the first process
-//                                                   of the new PID namespace
+//         <contestant>                              all three one process, the first
+//                                                   that bwrap's init starts
+//
+// bwrap's own init is the first process of the new PID namespace: it ends
+// as soon as the contestant's process ends, and with it the namespace and
+// everything left in it. (The contestant is not made the first process
+// itself, which would ignore its own abort() and kill() signals.)
 //
 // bwrap makes new PID, IPC, UTS, network and cgroup namespaces, a read-only
 // system, a private /tmp and /dev/shm and a working folder of its own (each
@@ -13,10 +18,10 @@
 // As root, bwrap sets the sandbox up with root's rights (so that it can
 // bind files from folders that only root may enter), keeps no capability
 // but the three that setpriv needs, and setpriv then turns the run into a
-// user of its own, without any capability: kFirstUserId + slot, so that
-// runs of the same time never share a user with each other or with the
-// judge. The limits are rlimits, set by prlimit; the kernel counts
-// processes per user, so the process limit counts the run's own only.
+// user of its own, without any capability, so that runs of the same time
+// never share a user with each other or with the judge (see runUserId). The limits are rlimits, set by prlimit; the
+// kernel counts processes per user, so the process limit counts the run's
+// own only.
 //
 // As another user, bwrap makes a user namespace as well, in which the
 // contestant is user 1000 (the judge's own user outside); prlimit sets the
@@ -41,6 +46,12 @@ namespace fs = std::filesystem;
 // User ids of the sandboxed runs under root: far above the ranges that
 // accounts, system services and containers take.
 constexpr long kFirstUserId = 1900000000;
+// The user of a sandboxed run under root: a block of 64 (one per slot, as
+// --jobs is at most 64) for each judge-all process, chosen by its process
+// id, so that runs of two judge-alls at the same time do not share a user
+// either and one's processes never count against the other's limit.
+long runUserId(int slot) { return kFirstUserId + (getpid() % (1L << 20)) * 64 + slot; }
+
 // The contestant's view of itself inside the sandbox.
 constexpr const char* kInsideId = "1000";
 constexpr const char* kWorkingFolder = "/home/contestant";
@@ -126,7 +137,7 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
     bwrap.add({"--unshare-all", "--unshare-user", "--disable-userns", "--uid", kInsideId, "--gid", kInsideId,
                "--cap-drop", "ALL"});
   }
-  bwrap.add({"--hostname", "contestant", "--die-with-parent", "--new-session", "--as-pid-1", "--clearenv",
+  bwrap.add({"--hostname", "contestant", "--die-with-parent", "--new-session", "--clearenv",
              "--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin", "--setenv", "HOME", kWorkingFolder,
              "--setenv", "LANG", "C.UTF-8"});
   bwrap.addSystem();
@@ -148,7 +159,7 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   std::vector<std::string> words = bwrap.words();
 
   if (root) {
-    const std::string user = std::to_string(kFirstUserId + run.slot);
+    const std::string user = std::to_string(runUserId(run.slot));
     words.insert(words.end(), {findOnPath("setpriv"), "--reuid", user, "--regid", user, "--clear-groups",
                                "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs",
                                // A change of user clears the signal that ends the run with
@@ -156,9 +167,10 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
                                "--pdeathsig", "KILL", "--"});
   }
   const SandboxLimits& limits = run.limits;
-  words.insert(words.end(), {findOnPath("prlimit"), "--as=" + megabytes(limits.memoryMb),
-                             "--nproc=" + std::to_string(limits.processes),
-                             "--fsize=" + megabytes(limits.fileSizeMb), "--core=0", "--"});
+  words.insert(words.end(), {findOnPath("prlimit"), "--nproc=" + std::to_string(limits.processes),
+                             "--fsize=" + megabytes(limits.fileSizeMb), "--core=0"});
+  if (limits.memoryMb > 0) words.push_back("--as=" + megabytes(limits.memoryMb));
+  words.push_back("--");
   words.insert(words.end(), run.contestant.begin(), run.contestant.end());
   return words;
 }

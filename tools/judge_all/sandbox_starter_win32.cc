@@ -5,8 +5,8 @@
 //
 // The contestant gets DIR as its own working folder (made if need be) with a
 // read-only copy of the herd as guess.in, and TEMP and TMP pointing there;
-// it runs in a job that limits the memory of each process and the number of
-// processes, takes away the desktop, the clipboard and the handles of other
+// it runs in a job that limits the memory of each process (unless N is 0)
+// and the number of processes, takes away the desktop, the clipboard and the handles of other
 // programs' windows, and ends everything in it when this program ends; and,
 // where the system allows it, with a token without privileges, without the
 // Administrators group and at low integrity, so that it cannot write the
@@ -115,10 +115,14 @@ void prepareFolder(const Settings& settings) {
 
 HANDLE makeJob(const Settings& settings) {
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_ACTIVE_PROCESS | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
   limits.BasicLimitInformation.ActiveProcessLimit = settings.processes;
-  const unsigned long long bytes = static_cast<unsigned long long>(settings.memoryMb) << 20;
-  limits.ProcessMemoryLimit = static_cast<SIZE_T>(bytes > SIZE_MAX ? SIZE_MAX : bytes);
+  // A memory limit of 0 is none (judge-all's --memory-limit 0).
+  if (settings.memoryMb > 0) {
+    limits.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    const unsigned long long bytes = static_cast<unsigned long long>(settings.memoryMb) << 20;
+    limits.ProcessMemoryLimit = static_cast<SIZE_T>(bytes > SIZE_MAX ? SIZE_MAX : bytes);
+  }
   HANDLE job = platform::makeChildJob(limits);
   if (job == nullptr) failSandbox("cannot make the job of the contestant", GetLastError());
   JOBOBJECT_BASIC_UI_RESTRICTIONS ui{JOB_OBJECT_UILIMIT_DESKTOP | JOB_OBJECT_UILIMIT_DISPLAYSETTINGS |
