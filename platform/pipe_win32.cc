@@ -26,9 +26,16 @@ bool makePipe(Handle& readEnd, Handle& writeEnd) {
 bool readBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesRead) {
   bytesRead = 0;
   DWORD count = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
+  // A writer's zero-length WriteFile completes a pipe read with no bytes,
+  // while the writer lives on and may send more: on a pipe that is no end of
+  // data, and the read goes on. Only a broken pipe (every writer gone) ends
+  // a pipe, and the read then fails. Other handles (a file at its end)
+  // report their end of data as a zero-byte read.
+  bool isPipe = GetFileType(native(handle)) == FILE_TYPE_PIPE;
   DWORD got = 0;
-  // Once every writer of a pipe has gone, the read fails (a broken pipe).
-  if (!ReadFile(native(handle), buffer, count, &got, nullptr)) return false;
+  do {
+    if (!ReadFile(native(handle), buffer, count, &got, nullptr)) return false;
+  } while (got == 0 && count > 0 && isPipe);
   bytesRead = got;
   return true;
 }

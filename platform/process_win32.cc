@@ -1,6 +1,8 @@
-// Processes on Windows: CreateProcessA with an explicit inherit list for
-// children with redirected standard handles, suspended starts, and job
-// objects for ending a whole tree.
+// Processes on Windows: CreateProcessA with an explicit inherit list, and a
+// job object per child, in which it is put before any of its code runs.
+// Everything the child starts joins its job; the job ends its processes when
+// the caller lets go of it, at the latest when the caller ends, however it
+// ends.
 #include "process_win32.h"
 
 #include <algorithm>
@@ -23,21 +25,6 @@ std::atomic<DWORD> injectedErrors[4];
 // The error injected for the next call of `step`, or 0.
 DWORD takeInjected(Step step) { return injectedErrors[static_cast<int>(step)].exchange(0); }
 
-// The system's own message for an error code, on one line.
-std::string systemMessage(DWORD error) {
-  char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text ? std::string(text, length) : "";
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message.empty() ? "system error " + std::to_string(error) : message;
-}
-
 bool fail(Failure& failure, const std::string& what, DWORD error, bool programCannotRun = false) {
   failure.programCannotRun = programCannotRun;
   failure.message = what + ": " + systemMessage(error);
@@ -52,28 +39,18 @@ bool isProgramError(DWORD error) {
          error == ERROR_EXE_MARKED_INVALID || error == ERROR_BAD_PATHNAME;
 }
 
-// The jobs of tracked children, by the child's process handle.
+// The job of every child, by the child's process handle.
 std::map<Handle, HANDLE>& jobsOfChildren() {
   static std::map<Handle, HANDLE> jobs;
   return jobs;
 }
 
-// Puts a tracked child, still suspended, in a job of its own: everything
-// that it starts joins the job.
-bool putInOwnJob(const Process& child, Failure& failure) {
-  DWORD error = takeInjected(Step::TrackTree);
-  HANDLE job = error == 0 ? CreateJobObjectA(nullptr, nullptr) : nullptr;
-  if (job == nullptr) {
-    return fail(failure, "cannot track the processes that children start",
-                error != 0 ? error : GetLastError());
-  }
-  if (!AssignProcessToJobObject(job, native(child.process))) {
-    error = GetLastError();
-    CloseHandle(job);
-    return fail(failure, "cannot track the processes that children start", error);
-  }
-  jobsOfChildren()[child.process] = job;
-  return true;
+// Jobs of released children in which processes still run. They are never
+// closed: the system closes them when the caller ends, and with them ends
+// whatever their processes left running.
+std::vector<HANDLE>& jobsKeptUntilExit() {
+  static std::vector<HANDLE> jobs;
+  return jobs;
 }
 
 HANDLE jobOf(const Process& child) {
@@ -81,37 +58,17 @@ HANDLE jobOf(const Process& child) {
   return found == jobsOfChildren().end() ? nullptr : found->second;
 }
 
-void forgetJob(const Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found == jobsOfChildren().end()) return;
-  CloseHandle(found->second);
-  jobsOfChildren().erase(found);
+bool jobIsEmpty(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof accounting, nullptr) &&
+         accounting.ActiveProcesses == 0;
 }
 
 // Waits, within kGoneWithinMs, until no process of the job is left.
 void waitUntilJobIsEmpty(HANDLE job) {
   DWORD start = GetTickCount();
-  for (;;) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                   sizeof accounting, nullptr) ||
-        accounting.ActiveProcesses == 0 || GetTickCount() - start > kGoneWithinMs) {
-      return;
-    }
-    Sleep(1);
-  }
-}
-
-// The standard handles of a child, each once: an inherit list must not name
-// a handle twice, and output and error are often the same pipe end.
-std::vector<HANDLE> distinctHandles(const HANDLE (&handles)[3]) {
-  std::vector<HANDLE> list;
-  for (HANDLE h : handles) {
-    if (h != nullptr && h != INVALID_HANDLE_VALUE && std::find(list.begin(), list.end(), h) == list.end()) {
-      list.push_back(h);
-    }
-  }
-  return list;
+  while (!jobIsEmpty(job) && GetTickCount() - start <= kGoneWithinMs) Sleep(1);
 }
 
 // Handles opened for a child's streams, closed when the start is over.
@@ -124,12 +81,13 @@ class OpenedStreams {
   OpenedStreams(const OpenedStreams&) = delete;
   OpenedStreams& operator=(const OpenedStreams&) = delete;
 
-  // The handle that the child gets for `stream` in standard slot `slot`.
+  // The handle that the child gets for `stream` in standard slot `slot`
+  // (0 input, 1 output, 2 error); null for the caller's own.
   bool open(const Stream& stream, int slot, HANDLE& handle, Failure& failure) {
-    static const DWORD kStdSlots[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     bool input = slot == 0;
+    handle = nullptr;
     switch (stream.source) {
-      case Stream::Source::Caller: handle = GetStdHandle(kStdSlots[slot]); return true;
+      case Stream::Source::Caller: return true;
       case Stream::Source::PipeEnd: handle = native(stream.handle); return true;
       case Stream::Source::None:
         return openFile("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle, failure);
@@ -155,6 +113,22 @@ class OpenedStreams {
   }
   std::vector<HANDLE> opened_;
 };
+
+// The handles that a child is to inherit, each once (an inherit list must
+// not name a handle twice, and output and error are often the same pipe
+// end). Each is made inheritable, which a listed handle must be; the list,
+// not this flag, keeps it from other children. A handle that cannot be
+// made inheritable (a console handle of an old system) is left out: the
+// child reaches it through the console that it shares.
+std::vector<HANDLE> inheritedHandles(const HANDLE (&handles)[3]) {
+  std::vector<HANDLE> list;
+  for (HANDLE h : handles) {
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) continue;
+    if (std::find(list.begin(), list.end(), h) != list.end()) continue;
+    if (SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) list.push_back(h);
+  }
+  return list;
+}
 
 // A process attribute list that lets a child inherit the listed handles
 // and no other.
@@ -198,14 +172,101 @@ std::string commandLineOf(const StartRequest& request) {
   return line;
 }
 
+// Forgets the child. Its job is closed once nothing runs in it; until then
+// it is kept until the caller ends.
 void closeChild(Process& child) {
-  forgetJob(child);
+  auto found = jobsOfChildren().find(child.process);
+  if (found != jobsOfChildren().end()) {
+    if (jobIsEmpty(found->second)) CloseHandle(found->second);
+    else jobsKeptUntilExit().push_back(found->second);
+    jobsOfChildren().erase(found);
+  }
   closeHandle(child.thread);
   closeHandle(child.process);
   child = Process{};
 }
 
 }  // namespace
+
+std::string systemMessage(DWORD error) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 && text ? std::string(text, length) : "";
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "system error " + std::to_string(error) : message;
+}
+
+void suppressErrorDialogs() {
+  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  UINT previous = SetErrorMode(kNoDialogs);
+  SetErrorMode(previous | kNoDialogs);
+}
+
+HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits) {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  limits.BasicLimitInformation.LimitFlags |=
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  limits.BasicLimitInformation.LimitFlags &=
+      ~static_cast<DWORD>(JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    DWORD error = GetLastError();
+    CloseHandle(job);
+    SetLastError(error);
+    return nullptr;
+  }
+  return job;
+}
+
+DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
+                      PROCESS_INFORMATION& info) {
+  // A child inherits the error mode; none is started with
+  // CREATE_DEFAULT_ERROR_MODE.
+  suppressErrorDialogs();
+  HANDLE handles[3] = {how.input ? how.input : GetStdHandle(STD_INPUT_HANDLE),
+                       how.output ? how.output : GetStdHandle(STD_OUTPUT_HANDLE),
+                       how.error ? how.error : GetStdHandle(STD_ERROR_HANDLE)};
+  std::vector<HANDLE> inherited = inheritedHandles(handles);
+  InheritList inheritList(inherited);
+  bool listed = !inherited.empty();
+  if (listed && inheritList.get() == nullptr) return GetLastError();
+
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = handles[0];
+  startup.StartupInfo.hStdOutput = handles[1];
+  startup.StartupInfo.hStdError = handles[2];
+  startup.lpAttributeList = inheritList.get();
+  DWORD flags = CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // CreateProcess may write into the command line, so it gets a copy.
+  std::string mutableLine = commandLine;
+  info = PROCESS_INFORMATION{};
+  BOOL created =
+      how.token != nullptr
+          ? CreateProcessAsUserA(how.token, nullptr, mutableLine.data(), nullptr, nullptr, listed,
+                                 flags, nullptr, how.folder, &startup.StartupInfo, &info)
+          : CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, listed, flags, nullptr,
+                           how.folder, &startup.StartupInfo, &info);
+  return created ? 0 : GetLastError();
+}
+
+DWORD putInJob(HANDLE job, PROCESS_INFORMATION& info) {
+  if (AssignProcessToJobObject(job, info.hProcess)) return 0;
+  DWORD error = GetLastError();
+  TerminateProcess(info.hProcess, 1);
+  WaitForSingleObject(info.hProcess, kGoneWithinMs);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  info = PROCESS_INFORMATION{};
+  return error;
+}
 
 bool start(const StartRequest& request, Process& child, Failure& failure) {
   child = Process{};
@@ -217,57 +278,38 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   }
   const std::string what = "cannot start \"" + words[0] + "\"";
 
-  // A child whose three streams are all the caller's gets no standard
-  // handles named: a console child then shares the caller's console, and
-  // with it the standard streams, as the system arranges.
-  bool ownStreams = request.input.source == Stream::Source::Caller &&
-                    request.output.source == Stream::Source::Caller &&
-                    request.error.source == Stream::Source::Caller;
   OpenedStreams opened;
   HANDLE handles[3] = {nullptr, nullptr, nullptr};
   const Stream* streams[3] = {&request.input, &request.output, &request.error};
-  for (int slot = 0; slot < 3 && !ownStreams; ++slot) {
+  for (int slot = 0; slot < 3; ++slot) {
     if (!opened.open(*streams[slot], slot, handles[slot], failure)) return false;
   }
-  std::vector<HANDLE> inherited = distinctHandles(handles);
-  // A handle in the list must itself be inheritable; the list, not this
-  // flag, keeps it from other children.
-  for (HANDLE h : inherited) SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  InheritList inheritList(inherited);
-  bool listed = !inherited.empty();
-  if (listed && inheritList.get() == nullptr) return fail(failure, what, GetLastError());
+  // Every child gets a job, tracked or not: that is what ends it, and what
+  // it starts, with the caller. trackTree only lets terminateTree use it.
+  const std::string notTracked = "cannot track the processes that children start";
+  DWORD error = takeInjected(Step::TrackTree);
+  HANDLE job = error == 0 ? makeChildJob() : nullptr;
+  if (job == nullptr) return fail(failure, notTracked, error != 0 ? error : GetLastError());
 
-  STARTUPINFOEXA startup{};
-  startup.StartupInfo.cb = listed ? sizeof startup : sizeof startup.StartupInfo;
-  if (!ownStreams) {
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = handles[0];
-    startup.StartupInfo.hStdOutput = handles[1];
-    startup.StartupInfo.hStdError = handles[2];
-  }
-  startup.lpAttributeList = inheritList.get();
-
-  // A tracked child is started suspended and put in its job before it
-  // runs; it is resumed here unless the caller asked for a suspended start.
-  DWORD flags = listed ? EXTENDED_STARTUPINFO_PRESENT : 0;
-  if (request.suspended || request.trackTree) flags |= CREATE_SUSPENDED;
-  if (DWORD error = takeInjected(Step::Start)) return fail(failure, what, error);
-  // CreateProcessA may write into the command line, so it gets a copy.
-  std::string mutableLine = commandLine;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, listed ? TRUE : FALSE, flags,
-                      nullptr, request.folder.empty() ? nullptr : request.folder.c_str(),
-                      &startup.StartupInfo, &info)) {
-    DWORD error = GetLastError();
+  error = takeInjected(Step::Start);
+  if (error == 0) {
+    ChildStart how{handles[0], handles[1], handles[2], nullptr,
+                   request.folder.empty() ? nullptr : request.folder.c_str()};
+    error = createSuspended(commandLine, how, info);
+  }
+  if (error != 0) {
+    CloseHandle(job);
     return fail(failure, what, error, isProgramError(error));
+  }
+  if ((error = putInJob(job, info)) != 0) {
+    CloseHandle(job);
+    return fail(failure, notTracked, error);
   }
   child.process = wrap(info.hProcess);
   child.thread = wrap(info.hThread);
-  if (request.trackTree && !putInOwnJob(child, failure)) {
-    terminate(child, 1);
-    return false;
-  }
-  if (request.trackTree && !request.suspended && !resume(child, failure)) {
+  jobsOfChildren()[child.process] = job;
+  if (!request.suspended && !resume(child, failure)) {
     Failure ignored;
     terminateTree(child, 1, ignored);
     return false;

@@ -137,6 +137,29 @@ TEST(WindowsRelayTest, ProgramsNamedByDrivePaths) {
   EXPECT_EQ(transcript(dir), withLineEnds("1: hello\n2: world\n1 terminated\n"));
 }
 
+TEST(WindowsRelayTest, WritesOfZeroBytesAreNoEndOfData) {
+  // A child's write of zero bytes reaches a reader on Windows as a read of
+  // zero bytes, while the child goes on.
+  if (lineEnd() != "\r\n") GTEST_SKIP() << "only for the Windows programs";
+  TempDir dir;
+  RunResult r = runRelay(dir, {helper("makes_empty_writes"), helper("echoes_escaped")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(transcript(dir), withLineEnds("1: hello\n2: hello\n1: bye\n2: bye\n1 terminated\n"));
+  // Wine drops such writes on the relay's pipes, but not on a message-mode
+  // pipe; there the relay's pipe channel meets them under wine too.
+  RunResult channel = run(helperCommand("reads_lines_across_empty_messages"));
+  EXPECT_EQ(channel.out, withLineEnds("line: hi\nend\n"));
+}
+
+TEST(WindowsRelayTest, EndedByForceTakesItsChildrenAndTheirsAlong) {
+  if (lineEnd() != "\r\n") GTEST_SKIP() << "only for the Windows programs";
+  TempDir dir;
+  std::vector<std::string> argv = helperCommand("force_ends_after_grandchild_starts");
+  argv.insert(argv.end(), {targetPath("relay"), helper("starts_grandchild"), helper("answers_world")});
+  RunResult r = run(argv, inDir(dir));
+  EXPECT_EQ(r.out, withLineEnds("grandchild ended\n")) << r.err;
+}
+
 // ---- Scenarios that need POSIX helpers or POSIX process inspection ----
 
 TEST(PosixRelayTest, ChildSeesOnlyItsThreeStandardDescriptors) {

@@ -120,6 +120,18 @@ TEST(RuntimerTest, ChildSharesTheStandardStreams) {
 
 // ---- Scenarios that need POSIX helpers or POSIX process inspection ----
 
+TEST(WindowsRuntimerTest, EndedByForceTakesItsChildAndGrandchildAlong) {
+  if (lineEnd() != "\r\n") GTEST_SKIP() << "only for the Windows programs";
+  TempDir dir;
+  std::vector<std::string> argv = helperCommand("force_ends_after_grandchild_starts");
+  argv.insert(argv.end(), {targetPath("runtimer"), helper("starts_grandchild"), "60000"});
+  RunOptions options;
+  options.workDir = dir.path();
+  RunResult r = run(argv, options);
+  EXPECT_EQ(r.out, withLineEnds("grandchild ended\n")) << r.err;
+  EXPECT_FALSE(r.timedOut);
+}
+
 TEST(PosixRuntimerTest, ChildSeesOnlyItsThreeStandardDescriptors) {
   RunResult r = runTimer({helper("lists_descriptors"), "60000"});
   ASSERT_EQ(r.out.substr(0, 6), "0 1 2\n") << r.out;

@@ -26,7 +26,7 @@ EXCLUDE=${HERDKIT_WINDOWS_EXCLUDE:-Posix}
 
 missing_tools() {
   local tool
-  for tool in x86_64-w64-mingw32-g++ i686-w64-mingw32-g++; do
+  for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
     command -v "$tool" >/dev/null || echo "$tool"
   done
   [ -x "$WINE64" ] || echo "$WINE64"

@@ -36,8 +36,9 @@ class JudgeAll : public ::testing::Test {
 
   testsupport::RunResult judge(const std::string& contestant, std::vector<std::string> arguments,
                                int timeoutMs = 300000) {
-    std::vector<std::string> argv = {targetPath("judge-all"), "--tools", fs::path(targetPath("relay")).parent_path().string(),
-                                     "--report", (dir / "report.csv").string()};
+    std::vector<std::string> argv = testsupport::targetCommand("judge-all");
+    argv.insert(argv.end(), {"--tools", fs::path(targetPath("relay")).parent_path().string(),
+                             "--report", (dir / "report.csv").string()});
     for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back(contestant);
@@ -80,8 +81,10 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
 }
 
 TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
-  const auto made = testsupport::run({targetPath("herdgen"), "--dir", herds.string(), "--count", "300",
-                                      "--cows", "2-50", "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
+  std::vector<std::string> herdgen = testsupport::targetCommand("herdgen");
+  herdgen.insert(herdgen.end(), {"--dir", herds.string(), "--count", "300", "--cows", "2-50",
+                                 "--attributes", "1-8", "--values", "2-3", "--seed", "2026"});
+  const auto made = testsupport::run(herdgen);
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const auto run = judge(targetPath("model-contestant"), {"--jobs", "4", "--time-limit", "60000", "--keep", (dir / "kept").string()}, 900000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -119,6 +122,22 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
   }
 }
 
+TEST_F(JudgeAll, ContestantWritesNothingIntoTheRunFolder) {
+  // Its current folder is its own: a file that it makes there lands beside
+  // the run's files, never among them.
+  fs::create_directories(herds);
+  writeFile(herds / "fine.in", "2 1\nX\nY\n");
+  const std::string contestant = "\"" + helperPath("creates_file") + "\" planted.txt";
+  const auto run = judge(contestant, {"--time-limit", "60000", "--keep", (dir / "kept").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].verdict, "format fault") << rows[0].detail;
+  EXPECT_TRUE(fs::exists(dir / "kept" / rows[0].folder / "result.txt"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / rows[0].folder / "planted.txt"));
+  EXPECT_FALSE(fs::exists(dir / "planted.txt"));
+}
+
 TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   fs::create_directories(herds);
   writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");
@@ -138,26 +157,26 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
 TEST_F(JudgeAll, RefusesWhatCannotRun) {
   fs::create_directories(herds);
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
-  struct Case { std::vector<std::string> argv; const char* message; };
-  const std::string judgeAll = targetPath("judge-all");
+  struct Case { std::vector<std::string> arguments; const char* message; };
   writeFile(dir / "simple", "#!/bin/sh\n");
   writeFile(dir / "not-executable", "");
   const Case cases[] = {
-      {{judgeAll, (dir / "no-such-program").string(), herds.string()},
-       "cannot run the contestant's program /"},
-      {{judgeAll, "./no-such-program", herds.string()}, "no-such-program: there is no such file"},
-      {{judgeAll, "simple", herds.string()},
+      {{(dir / "no-such-program").string(), herds.string()}, "cannot run the contestant's program /"},
+      {{"./no-such-program", herds.string()}, "no-such-program: there is no such file"},
+      {{"simple", herds.string()},
        "cannot run the contestant's program simple: no program of that name along PATH; "
        "for the one in the current folder write ./simple"},
-      {{judgeAll, "./not-executable", herds.string()}, "it is not executable (chmod +x "},
-      {{judgeAll, dir.path().string(), herds.string()}, "it is a folder"},
-      {{judgeAll, targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
-      {{judgeAll, "--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
-      {{judgeAll, "--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
-      {{judgeAll, targetPath("model-contestant")}, "a contestant command line and at least one herd"},
+      {{"./not-executable", herds.string()}, "it is not executable (chmod +x "},
+      {{dir.path().string(), herds.string()}, "it is a folder"},
+      {{targetPath("model-contestant"), (dir / "no-such-herds").string()}, "no herd file or folder"},
+      {{"--tools", dir.path().string(), targetPath("model-contestant"), herds.string()}, "no runnable runtimer"},
+      {{"--jobs", "0", targetPath("model-contestant"), herds.string()}, "--jobs wants a number from 1"},
+      {{targetPath("model-contestant")}, "a contestant command line and at least one herd"},
   };
   for (const Case& c : cases) {
-    const auto run = testsupport::run(c.argv, {dir.path(), "", 30000});
+    std::vector<std::string> argv = testsupport::targetCommand("judge-all");
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = testsupport::run(argv, {dir.path(), "", 30000});
     EXPECT_EQ(run.exitCode, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

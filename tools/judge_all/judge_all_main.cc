@@ -147,8 +147,12 @@ std::string whyNotRunnable(const fs::path& program) {
 std::optional<fs::path> findAlongPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && isRunnable(fs::path(folder) / name)) return fs::absolute(fs::path(folder) / name);
+  for (std::string folder; std::getline(folders, folder, pathListSeparator());) {
+    if (folder.empty()) continue;
+    // On Windows a program may be named without its .exe.
+    for (const fs::path& file : {fs::path(folder) / name, fs::path(folder) / programFileName(name)}) {
+      if (isRunnable(file)) return fs::absolute(file);
+    }
   }
   return std::nullopt;
 }
@@ -162,7 +166,7 @@ std::vector<std::string> anchorContestant(const std::string& commandLine) {
   std::vector<std::string> words = platform::splitCommandLine(commandLine);
   if (words.empty()) throw UsageError("the contestant's command line is empty");
   const std::string program = words[0];
-  if (program.find('/') != std::string::npos) {
+  if (fs::path(program).has_parent_path()) {
     const std::string why = whyNotRunnable(fs::absolute(program));
     if (!why.empty()) throw UsageError("cannot run the contestant's program " + program + ": " + why);
     words[0] = fs::absolute(program).lexically_normal().string();
