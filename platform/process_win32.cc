@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "command_line.h"
@@ -39,23 +40,34 @@ bool isProgramError(DWORD error) {
          error == ERROR_EXE_MARKED_INVALID || error == ERROR_BAD_PATHNAME;
 }
 
-// The job of every child, by the child's process handle.
-std::map<Handle, HANDLE>& jobsOfChildren() {
-  static std::map<Handle, HANDLE> jobs;
+// The job of every child, by the child's process handle, and the jobs of
+// released children in which processes still run. Those are never closed:
+// the system closes them when the caller ends, and with them ends whatever
+// their processes left running. Children are started and released from
+// several threads at once (judge-all's parallel runs), so one lock guards
+// both.
+struct ChildJobs {
+  std::mutex lock;
+  std::map<Handle, HANDLE> byChild;
+  std::vector<HANDLE> keptUntilExit;
+};
+
+ChildJobs& childJobs() {
+  static ChildJobs jobs;
   return jobs;
 }
 
-// Jobs of released children in which processes still run. They are never
-// closed: the system closes them when the caller ends, and with them ends
-// whatever their processes left running.
-std::vector<HANDLE>& jobsKeptUntilExit() {
-  static std::vector<HANDLE> jobs;
-  return jobs;
+void rememberJob(const Process& child, HANDLE job) {
+  ChildJobs& jobs = childJobs();
+  std::lock_guard<std::mutex> held(jobs.lock);
+  jobs.byChild[child.process] = job;
 }
 
 HANDLE jobOf(const Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  return found == jobsOfChildren().end() ? nullptr : found->second;
+  ChildJobs& jobs = childJobs();
+  std::lock_guard<std::mutex> held(jobs.lock);
+  auto found = jobs.byChild.find(child.process);
+  return found == jobs.byChild.end() ? nullptr : found->second;
 }
 
 bool jobIsEmpty(HANDLE job) {
@@ -175,11 +187,15 @@ std::string commandLineOf(const StartRequest& request) {
 // Forgets the child. Its job is closed once nothing runs in it; until then
 // it is kept until the caller ends.
 void closeChild(Process& child) {
-  auto found = jobsOfChildren().find(child.process);
-  if (found != jobsOfChildren().end()) {
-    if (jobIsEmpty(found->second)) CloseHandle(found->second);
-    else jobsKeptUntilExit().push_back(found->second);
-    jobsOfChildren().erase(found);
+  ChildJobs& jobs = childJobs();
+  {
+    std::lock_guard<std::mutex> held(jobs.lock);
+    auto found = jobs.byChild.find(child.process);
+    if (found != jobs.byChild.end()) {
+      if (jobIsEmpty(found->second)) CloseHandle(found->second);
+      else jobs.keptUntilExit.push_back(found->second);
+      jobs.byChild.erase(found);
+    }
   }
   closeHandle(child.thread);
   closeHandle(child.process);
@@ -308,7 +324,7 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   }
   child.process = wrap(info.hProcess);
   child.thread = wrap(info.hThread);
-  jobsOfChildren()[child.process] = job;
+  rememberJob(child, job);
   if (!request.suspended && !resume(child, failure)) {
     Failure ignored;
     terminateTree(child, 1, ignored);
