@@ -10,7 +10,8 @@ set(HERDKIT_FAULTY_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/herdkit)
 
 function(herdkit_install_programs)
   # herdpack takes the built CMS manager from its own folder.
-  foreach(target herdjudge relay runtimer judge_all herdgen model_contestant herdpack herd_cms_manager)
+  foreach(target herdjudge relay runtimer judge_all judge_sandbox herdgen model_contestant herdpack
+                 herd_cms_manager)
     if(TARGET ${target})
       install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()

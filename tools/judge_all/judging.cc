@@ -334,7 +334,7 @@ void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outco
   // contestant would speak first; that is no fault of the contestant.
   const std::string first = artifacts.transcript ? artifacts.transcript->firstContestantLine : "";
   if (outcome.verdict == Verdict::FormatFault) {
-    for (const char* tool : {"bwrap: ", "prlimit: ", "setpriv: ", "judge-sandbox: "}) {
+    for (const char* tool : {"bwrap: ", "judge-sandbox: "}) {
       if (startsWith(first, tool)) judgeError(outcome, "the sandbox could not start the program: " + first);
     }
   }

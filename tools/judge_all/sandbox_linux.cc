@@ -1,10 +1,10 @@
 // The contestant's sandbox on Linux, built from general tools:
 //
 //   bwrap <namespaces, folders> --                  the sandbox itself
-//     [setpriv --reuid U --regid U ... --]          only when judge-all runs as root
-//       prlimit <limits> --                         the limits
-//         <contestant>                              all three one process, the first
-//                                                   that bwrap's init starts
+//     judge-sandbox [--user U] <limits> --          the limits, and the run's user
+//       <contestant>                                when judge-all runs as root;
+//                                                   one process, the first that
+//                                                   bwrap's init starts
 //
 // bwrap's own init is the first process of the new PID namespace: it ends
 // as soon as the contestant's process ends, and with it the namespace and
@@ -17,14 +17,15 @@
 //
 // As root, bwrap sets the sandbox up with root's rights (so that it can
 // bind files from folders that only root may enter), keeps no capability
-// but the three that setpriv needs, and setpriv then turns the run into a
-// user of its own, without any capability, so that runs of the same time
-// never share a user with each other or with the judge (see runUserId). The limits are rlimits, set by prlimit; the
-// kernel counts processes per user, so the process limit counts the run's
-// own only.
+// but the three that judge-sandbox needs (sandbox_starter_linux.cc, beside
+// judge-all), and judge-sandbox then turns the run into a user of its own,
+// without any capability, so that runs of the same time never share a user
+// with each other or with the judge (see runUserId). The limits are
+// rlimits, set by judge-sandbox; the kernel counts processes per user, so
+// the process limit counts the run's own only.
 //
 // As another user, bwrap makes a user namespace as well, in which the
-// contestant is user 1000 (the judge's own user outside); prlimit sets the
+// contestant is user 1000 (the judge's own user outside); judge-sandbox sets the
 // limits inside that namespace, where the kernel counts the run's
 // processes apart from the judge's.
 #include <unistd.h>
@@ -126,6 +127,9 @@ std::vector<fs::path> pathsToShow(const std::vector<std::string>& contestant) {
   return shown;
 }
 
+// The sandbox's last step, a program of the kit beside judge-all.
+fs::path starter() { return ownProgramFolder("") / "judge-sandbox"; }
+
 std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   const bool root = geteuid() == 0;
   BwrapArguments bwrap;
@@ -148,7 +152,9 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   bwrap.addScratch(kWorkingFolder, run.limits.scratchMb);
   bwrap.add({"--ro-bind", run.herdFile.string(), std::string(kWorkingFolder) + "/guess.in"});
   bool runsUnderShown = false;
-  for (const fs::path& shown : pathsToShow(run.contestant)) {
+  std::vector<std::string> programs = run.contestant;
+  programs.push_back(starter().string());
+  for (const fs::path& shown : pathsToShow(programs)) {
     bwrap.addFoldersAbove(shown);
     bwrap.add({"--ro-bind", shown.string(), shown.string()});
     runsUnderShown = runsUnderShown || within(run.runsRoot, shown);
@@ -158,18 +164,12 @@ std::vector<std::string> sandboxedArguments(const SandboxedRun& run) {
   bwrap.add({"--remount-ro", "/", "--chdir", kWorkingFolder, "--"});
   std::vector<std::string> words = bwrap.words();
 
-  if (root) {
-    const std::string user = std::to_string(runUserId(run.slot));
-    words.insert(words.end(), {findOnPath("setpriv"), "--reuid", user, "--regid", user, "--clear-groups",
-                               "--inh-caps=-all", "--bounding-set=-all", "--no-new-privs",
-                               // A change of user clears the signal that ends the run with
-                               // bwrap (--die-with-parent); it is set again here.
-                               "--pdeathsig", "KILL", "--"});
-  }
   const SandboxLimits& limits = run.limits;
-  words.insert(words.end(), {findOnPath("prlimit"), "--nproc=" + std::to_string(limits.processes),
-                             "--fsize=" + megabytes(limits.fileSizeMb), "--core=0"});
-  if (limits.memoryMb > 0) words.push_back("--as=" + megabytes(limits.memoryMb));
+  words.push_back(starter().string());
+  if (root) words.insert(words.end(), {"--user", std::to_string(runUserId(run.slot))});
+  words.insert(words.end(), {"--processes", std::to_string(limits.processes),
+                             "--file-mb", std::to_string(limits.fileSizeMb),
+                             "--memory-mb", std::to_string(limits.memoryMb)});
   words.push_back("--");
   words.insert(words.end(), run.contestant.begin(), run.contestant.end());
   return words;
@@ -194,9 +194,7 @@ std::string sandboxedCommandLine(const SandboxedRun& run) {
 
 std::string sandboxProblem() {
   if (findOnPath("bwrap").empty()) return "the sandbox needs bwrap: install the package bubblewrap";
-  for (const char* tool : {"prlimit", "setpriv"}) {
-    if (findOnPath(tool).empty()) return std::string("the sandbox needs ") + tool + ": install the package util-linux";
-  }
+  if (!isRunnable(starter())) return "the sandbox needs judge-sandbox beside judge-all (" + starter().string() + ")";
   // One sandboxed run of a program that does nothing shows whether this
   // system lets bwrap make its namespaces.
   std::error_code error;
