@@ -35,16 +35,23 @@ namespace {
 
 constexpr int kSandboxFailure = 125;
 
+// Ends at once, without the exit handlers of the C library (nor a
+// sanitizer's, which could not do its work without rights).
+[[noreturn]] void endWithFailure() {
+  std::fflush(stderr);
+  _exit(kSandboxFailure);
+}
+
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "judge-sandbox: %s: %s\n", what.c_str(), std::strerror(errno));
-  std::exit(kSandboxFailure);
+  endWithFailure();
 }
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "judge-sandbox: usage: judge-sandbox [--user ID] --processes N --file-mb N "
                "--memory-mb N -- PROGRAM ARG...\n");
-  std::exit(kSandboxFailure);
+  endWithFailure();
 }
 
 struct Settings {
