@@ -47,15 +47,19 @@ const char kKattisRootTestdata[] =
     "on_reject: continue\ngrader_flags: ignore_sample accept_if_any_accepted\n";
 const char kKattisGroupTestdata[] = "on_reject: continue\ngrader_flags: accept_if_any_accepted\n";
 
+// problem.yaml of the legacy format, which Kattis and DOMjudge read with
+// their own words for the problem's type and validation.
+std::string problemYaml(const PackOptions& options, const char* type, const char* validation) {
+  return "# Made by herdpack.\nname: " + yamlString(options.title) + "\ntype: " + type +
+         "\nvalidation: " + validation + "\nlimits:\n  memory: " + std::to_string(options.memoryLimitMb) + "\n";
+}
+
 }  // namespace
 
 Package kattisPackage(const PackOptions& options, const std::vector<HerdTest>& samples,
                       const std::vector<HerdTest>& secret, const ValidatorSources& sources) {
   Package p;
-  p.push_back({"problem.yaml", "# Made by herdpack.\nname: " + yamlString(options.title) +
-                                   "\ntype: scoring\nvalidation: custom interactive score\n"
-                                   "limits:\n  memory: " +
-                                   std::to_string(options.memoryLimitMb) + "\n"});
+  p.push_back({"problem.yaml", problemYaml(options, "scoring", "custom interactive score")});
   p.push_back({".timelimit", std::to_string(options.timeLimitSeconds) + "\n"});
   p.push_back({"problem_statement/problem.en.tex", statementLatex(filledStatement(options))});
   p.push_back({"data/testdata.yaml", kKattisRootTestdata});
@@ -73,10 +77,7 @@ Package domjudgePackage(const PackOptions& options, const std::vector<HerdTest>&
   Package p;
   // "custom interactive score" is not a validation that DOMjudge knows, and
   // it reads the problem's kinds from type instead.
-  p.push_back({"problem.yaml", "# Made by herdpack.\nname: " + yamlString(options.title) +
-                                   "\ntype: scoring interactive\nvalidation: custom interactive\n"
-                                   "limits:\n  memory: " +
-                                   std::to_string(options.memoryLimitMb) + "\n"});
+  p.push_back({"problem.yaml", problemYaml(options, "scoring interactive", "custom interactive")});
   p.push_back({"domjudge-problem.ini", "timelimit = " + std::to_string(options.timeLimitSeconds) + "\n"});
   p.push_back({"problem.html", statementHtml(filledStatement(options))});
   addTestData(p, "data/sample", samples, false);
