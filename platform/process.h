@@ -138,7 +138,10 @@ struct StartRequest {
 // by the system when its starter ends (on Linux: when the thread that
 // started it ends, so start children from a thread that outlives them).
 // Returns false, with nothing left running, when the child cannot be
-// started; a program that cannot be run is known when this returns.
+// started; a program that cannot be run is known when this returns. A
+// refusal for a momentary shortage of the system (of processes or memory,
+// as on a loaded judging machine) is tried again kStartRetries times, after
+// pauses of kFirstRetryPauseMs, then twice and four times that.
 bool start(const StartRequest& request, Process& child, Failure& failure);
 
 // Lets a child that was started suspended run.
@@ -184,6 +187,9 @@ bool terminateTree(Process& child, unsigned exitCode, Failure& failure);
 // running. The child is set to empty handles.
 void release(Process& child);
 
+inline constexpr int kStartRetries = 3;
+inline constexpr int kFirstRetryPauseMs = 10;
+
 // ---- Fault injection, for tests -------------------------------------------
 
 // The steps of the layer whose failure a test can provoke.
@@ -191,7 +197,8 @@ enum class Step { Start, Resume, TrackTree, Wait };
 
 // Makes the next call of `step` in this process fail as though the system
 // had refused it with its error code `systemError` (an errno value on
-// POSIX, a GetLastError value on Windows).
+// POSIX, a GetLastError value on Windows). For Start, the next attempt
+// fails: a refusal that is tried again then meets the system itself.
 void injectFailure(Step step, int systemError);
 
 }  // namespace platform

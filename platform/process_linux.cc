@@ -57,6 +57,10 @@ bool fail(Failure& failure, const std::string& what, int error, bool programCann
   return false;
 }
 
+// Refusals of fork that may pass: the caller's processes or the system's
+// memory are short for the moment.
+bool isMomentaryShortage(int error) { return error == EAGAIN || error == ENOMEM; }
+
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // ---- Small helpers ----
@@ -331,13 +335,34 @@ class SignalsBlocked {
 
 enum class Suspension { None, Traced, Gated };
 
+// Forks a child that runs `plan`; -1 with the error when the system
+// refuses. Kept apart from the loop of forkPatiently, whose variables a
+// vfork would clobber.
+pid_t forkOnce(const ChildPlan& plan, Suspension suspension, int& error) {
+  if ((error = takeInjected(Step::Start)) != 0) return -1;
+  std::shared_lock<std::shared_mutex> starting(startLock);
+  SignalsBlocked blocked;
+  pid_t pid = suspension == Suspension::Gated ? fork() : vfork();
+  if (pid == 0) runChild(plan);
+  error = errno;
+  if (pid > 0) rememberStarted(pid);
+  return pid;
+}
+
+pid_t forkPatiently(const ChildPlan& plan, Suspension suspension, int& error) {
+  for (int attempt = 0;; ++attempt) {
+    pid_t pid = forkOnce(plan, suspension, error);
+    if (pid >= 0 || !isMomentaryShortage(error) || attempt == kStartRetries) return pid;
+    sleepMilliseconds(kFirstRetryPauseMs << attempt);
+  }
+}
+
 // One start: fork (vfork unless the child must wait on a gate, which it
 // cannot do while its parent waits for it), then learn from the status pipe
 // whether the program runs.
 bool launch(const std::string& program, const ArgVector& argv, const ChildPlan& base,
             Suspension suspension, Process& child, Failure& failure) {
   const std::string what = "cannot start " + quoted(program);
-  if (int error = takeInjected(Step::Start)) return fail(failure, what, error);
   ChildPlan plan = base;
   plan.program = program.c_str();
   plan.argv = argv.data();
@@ -356,16 +381,8 @@ bool launch(const std::string& program, const ArgVector& argv, const ChildPlan& 
   plan.gate = gate[0];
   plan.gateWriteEnd = gate[1];
 
-  pid_t pid;
   int forkError = 0;
-  {
-    std::shared_lock<std::shared_mutex> starting(startLock);
-    SignalsBlocked blocked;
-    pid = suspension == Suspension::Gated ? fork() : vfork();
-    if (pid == 0) runChild(plan);
-    forkError = errno;
-    if (pid > 0) rememberStarted(pid);
-  }
+  pid_t pid = forkPatiently(plan, suspension, forkError);
   close(status[1]);
   closeIfOpen(gate[0]);
   if (pid < 0) {

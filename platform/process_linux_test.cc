@@ -117,10 +117,10 @@ TEST(StartTest, FailuresOfTheMachineryAreNotTheProgramsFault) {
 TEST(InjectedFailureTest, EachStepReportsTheSystemsMessage) {
   platform::Process child;
   platform::Failure failure;
-  platform::injectFailure(platform::Step::Start, EAGAIN);
+  platform::injectFailure(platform::Step::Start, ENOSYS);
   EXPECT_FALSE(platform::start(lineRequest(helper("exits_at_once")), child, failure));
   EXPECT_FALSE(failure.programCannotRun);
-  EXPECT_NE(failure.message.find("Resource temporarily unavailable"), std::string::npos) << failure.message;
+  EXPECT_NE(failure.message.find("Function not implemented"), std::string::npos) << failure.message;
 
   ASSERT_TRUE(platform::start(lineRequest(helper("sleeps_long"), true), child, failure));
   pid_t pid = static_cast<pid_t>(child.process);
@@ -132,6 +132,19 @@ TEST(InjectedFailureTest, EachStepReportsTheSystemsMessage) {
   EXPECT_NE(failure.message.find("Bad file descriptor"), std::string::npos) << failure.message;
   platform::terminate(child, 1);
   EXPECT_TRUE(isGone(pid));
+}
+
+// A fork refused for want of processes or memory is tried again: the
+// child of the next attempt runs.
+TEST(InjectedFailureTest, MomentaryShortageIsTriedAgain) {
+  for (int error : {EAGAIN, ENOMEM}) {
+    platform::Process child;
+    platform::Failure failure;
+    platform::injectFailure(platform::Step::Start, error);
+    ASSERT_TRUE(platform::start(lineRequest(helper("exits_at_once")), child, failure)) << failure.message;
+    EXPECT_EQ(platform::waitForExit(child, platform::kWaitForever, failure), platform::WaitResult::Ended);
+    platform::release(child);
+  }
 }
 
 TEST(WaitTest, TimesOutThenTerminateReaps) {

@@ -240,8 +240,11 @@ HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits) {
   return job;
 }
 
-DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
-                      PROCESS_INFORMATION& info) {
+namespace {
+
+// One attempt of createSuspended.
+DWORD createSuspendedOnce(const std::string& commandLine, const ChildStart& how,
+                          PROCESS_INFORMATION& info) {
   // A child inherits the error mode; none is started with
   // CREATE_DEFAULT_ERROR_MODE.
   suppressErrorDialogs();
@@ -271,6 +274,28 @@ DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
           : CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, listed, flags, nullptr,
                            how.folder, &startup.StartupInfo, &info);
   return created ? 0 : GetLastError();
+}
+
+// Refusals of CreateProcess that may pass: memory or system resources are
+// short for the moment. Wine reports a child that died while it was being
+// set up, as it does on a machine short of processes or memory, as an
+// internal error.
+bool isMomentaryShortage(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+         error == ERROR_NO_SYSTEM_RESOURCES || error == ERROR_COMMITMENT_LIMIT ||
+         error == ERROR_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
+                      PROCESS_INFORMATION& info) {
+  for (int attempt = 0;; ++attempt) {
+    DWORD error = takeInjected(Step::Start);
+    if (error == 0) error = createSuspendedOnce(commandLine, how, info);
+    if (error == 0 || !isMomentaryShortage(error) || attempt == kStartRetries) return error;
+    Sleep(static_cast<DWORD>(kFirstRetryPauseMs) << attempt);
+  }
 }
 
 DWORD putInJob(HANDLE job, PROCESS_INFORMATION& info) {
@@ -308,12 +333,9 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   if (job == nullptr) return fail(failure, notTracked, error != 0 ? error : GetLastError());
 
   PROCESS_INFORMATION info{};
-  error = takeInjected(Step::Start);
-  if (error == 0) {
-    ChildStart how{handles[0], handles[1], handles[2], nullptr,
-                   request.folder.empty() ? nullptr : request.folder.c_str()};
-    error = createSuspended(commandLine, how, info);
-  }
+  ChildStart how{handles[0], handles[1], handles[2], nullptr,
+                 request.folder.empty() ? nullptr : request.folder.c_str()};
+  error = createSuspended(commandLine, how, info);
   if (error != 0) {
     CloseHandle(job);
     return fail(failure, what, error, isProgramError(error));

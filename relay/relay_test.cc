@@ -19,10 +19,10 @@ std::string helper(const std::string& name) { return "\"" + testsupport::helperP
 TEST(RelayDeathTest, StartRefusedBySystemIsTheRelaysOwnFailure) {
   testsupport::TempDir dir;
   std::string transcript = (dir / "logfile.log").string();
-  platform::injectFailure(platform::Step::Start, EAGAIN);
+  platform::injectFailure(platform::Step::Start, ENOSYS);
   EXPECT_EXIT(relay::runRelay(helper("says_hello"), helper("answers_world"), transcript),
               testing::ExitedWithCode(relay::kJudgeFailureStatus),
-              "^relay: cannot start .*: Resource temporarily unavailable\n$");
+              "^relay: cannot start .*: Function not implemented\n$");
   platform::injectFailure(platform::Step::Start, 0);
 }
 

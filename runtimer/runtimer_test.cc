@@ -94,7 +94,7 @@ TEST_P(MachineryFailureTest, IsReportedAsTheRunnersOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, MachineryFailureTest,
     testing::Values(
-        FaultCase{"Start", platform::Step::Start, EAGAIN, "exits_at_once", "Resource temporarily unavailable"},
+        FaultCase{"Start", platform::Step::Start, ENOSYS, "exits_at_once", "Function not implemented"},
         FaultCase{"TrackTree", platform::Step::TrackTree, EINVAL, "exits_at_once", "Invalid argument"},
         FaultCase{"Resume", platform::Step::Resume, ESRCH, "sleeps_long", "No such process"},
         FaultCase{"Wait", platform::Step::Wait, EINTR, "sleeps_long", "Interrupted system call"}),
