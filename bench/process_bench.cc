@@ -155,6 +155,13 @@ double relayedPingPong(const std::string& relay) {
   return seconds;
 }
 
+// The pair under the forwarding floor: what any relay on this machine
+// costs at least, with or without a transcript write per line.
+double flooredPingPong(bool transcript) {
+  return runQuietly(benchProgram("forwarding_floor") + (transcript ? " --transcript " : " ") +
+                    quoted(pinger()) + " " + quoted(helper("answers_every_line")));
+}
+
 // ---- Measuring in turns -------------------------------------------------
 
 struct Medians {
@@ -182,12 +189,14 @@ std::vector<Medians> mediansInTurns(int rounds, const std::vector<std::function<
 }
 
 void benchRelay(int rounds) {
-  std::vector<std::string> names = {"direct pipes, no relay", "relay",
-                                    "relay that blocks at once", "relay reading one byte per call"};
+  std::vector<std::string> names = {"direct pipes, no relay",     "relay",
+                                    "relay that blocks at once",  "relay reading one byte per call",
+                                    "floor: read and write only", "floor with a transcript write"};
   std::vector<Medians> m = mediansInTurns(
       rounds, {directPingPong, [] { return relayedPingPong(kitProgram("relay")); },
                [] { return relayedPingPong(benchProgram("relay_without_spin")); },
-               [] { return relayedPingPong(benchProgram("relay_one_byte_reads")); }});
+               [] { return relayedPingPong(benchProgram("relay_one_byte_reads")); },
+               [] { return flooredPingPong(false); }, [] { return flooredPingPong(true); }});
   std::printf("\nRelay: %ld round trips of a ping-pong pair, lines of %ld bytes one way\n"
               "and 2 bytes back, median of %d runs each; CPU time and context switches\n"
               "of every process of the run\n",
@@ -199,6 +208,7 @@ void benchRelay(int rounds) {
   }
   std::printf("  relay / relay that blocks at once: wall %.2fx, CPU %.2fx\n", m[1].wall / m[2].wall,
               m[1].cpu / m[2].cpu);
+  std::printf("  relay / floor with a transcript write: wall %.2fx\n", m[1].wall / m[5].wall);
 }
 
 // ---- Runner -------------------------------------------------------------
