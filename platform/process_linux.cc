@@ -338,7 +338,7 @@ enum class Suspension { None, Traced, Gated };
 // Forks a child that runs `plan`; -1 with the error when the system
 // refuses. Kept apart from the loop of forkPatiently, whose variables a
 // vfork would clobber.
-pid_t forkOnce(const ChildPlan& plan, Suspension suspension, int& error) {
+[[gnu::noinline]] pid_t forkOnce(const ChildPlan& plan, Suspension suspension, int& error) {
   if ((error = takeInjected(Step::Start)) != 0) return -1;
   std::shared_lock<std::shared_mutex> starting(startLock);
   SignalsBlocked blocked;
