@@ -1,6 +1,7 @@
 // Test helpers: run the whole grader in memory on a herd text and an input.
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,20 @@
 #include "streams.h"
 
 namespace herdjudge::testing {
+
+// How many random herds a randomized check runs: `variable` from the
+// environment if set, else `normal`, or `sanitized` in the sanitizer build,
+// which runs many times slower.
+inline int herdCount(const char* variable, int normal, int sanitized) {
+  if (const char* n = std::getenv(variable)) return std::atoi(n);
+#if defined(__SANITIZE_ADDRESS__)
+  (void)normal;
+  return sanitized;
+#else
+  (void)sanitized;
+  return normal;
+#endif
+}
 
 struct Outcome {
   std::string out;

@@ -391,14 +391,7 @@ TEST(ModelTest, GraderMatchesAnIndependentModelOnRandomDialogues) {
 // trace line (-v), reply and verdict of the grader's fast search is checked
 // byte for byte against the old one. HERDKIT_DIALOGUE_HERDS sets the number
 // of herds; the sanitizer build, many times slower, runs fewer.
-int largeHerdCount() {
-  if (const char* n = std::getenv("HERDKIT_DIALOGUE_HERDS")) return std::atoi(n);
-#if defined(__SANITIZE_ADDRESS__)
-  return 100;
-#else
-  return 400;
-#endif
-}
+int largeHerdCount() { return herdjudge::testing::herdCount("HERDKIT_DIALOGUE_HERDS", 400, 100); }
 
 TEST(ModelTest, GraderMatchesTheExhaustiveSearchOnDialoguesOverLargeHerds) {
   Generator gen(1211);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exhaustive_search_oracle.h"
+#include "grader_test_support.h"
 
 namespace herdjudge {
 namespace {
@@ -200,14 +201,7 @@ TEST(SearchTest, MatchesTheOracleOnEveryHerdOfThreeAttributesUpToFiveCows) {
 // Random herds of 2 to 50 cows with 1 to 8 attributes over 2 or 3 values.
 // HERDKIT_SEARCH_HERDS sets their number; the sanitizer build, many times
 // slower, checks fewer unless told otherwise.
-int randomHerdCount() {
-  if (const char* n = std::getenv("HERDKIT_SEARCH_HERDS")) return std::atoi(n);
-#if defined(__SANITIZE_ADDRESS__)
-  return 1000;
-#else
-  return 3000;
-#endif
-}
+int randomHerdCount() { return herdjudge::testing::herdCount("HERDKIT_SEARCH_HERDS", 3000, 1000); }
 
 TEST(SearchTest, MatchesTheOracleOnRandomHerdsOfAllSizes) {
   std::mt19937 rng(11);
