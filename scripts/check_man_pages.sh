@@ -38,8 +38,8 @@ failed=0
 fail() { echo "$*"; failed=1; }
 
 # The probes beyond the three that every program gets. Each runs in bash in
-# a fresh folder that holds four-cows.in, with $P the program and $BIN its
-# folder; only its exit status counts.
+# a folder of the program's own that holds four-cows.in, with $P the
+# program and $BIN its folder; only its exit status counts.
 probes_of() {
   case "$1" in
     herdjudge)
@@ -63,12 +63,10 @@ probes_of() {
   esac
 }
 
-# Runs one probe in a fresh folder; prints its exit status.
+# Runs one probe in the program's folder; prints its exit status.
 run_probe() {
-  local program="$1" probe="$2" folder
-  folder=$(mktemp -d "$scratch/probe.XXXXXX")
-  [ -f "$samples/four-cows.in" ] && cp "$samples/four-cows.in" "$folder/"
-  (cd "$folder" && P="$bin_dir/$program" BIN="$bin_dir" timeout 10 bash -c "$probe" </dev/null >/dev/null 2>&1)
+  local program="$1" probe="$2"
+  (cd "$scratch/$program" && P="$bin_dir/$program" BIN="$bin_dir" timeout 10 bash -c "$probe" </dev/null >/dev/null 2>&1)
   echo $?
 }
 
@@ -107,7 +105,9 @@ help_statuses() {
     grep -oE '[0-9]+' | sort -un
 }
 
-in_list() { grep -qxF -- "$1" <<<"$2"; }
+# Whether the list of lines $2 holds the line $1 (in bash itself: the check
+# runs hundreds of these, and a process costs more).
+in_list() { [[ $'\n'"$2"$'\n' == *$'\n'"$1"$'\n'* ]]; }
 
 check_options() {
   local name="$1" text="$2" help="$3" has_help="$4" page_options option
@@ -134,6 +134,8 @@ check_statuses() {
   listed=$(page_statuses "$(section "$text" "EXIT STATUS")")
   documented=$(help_statuses "$help")
   [ -n "$listed" ] || fail "$name.1 lists no exit status"
+  mkdir "$scratch/$name"
+  [ -f "$samples/four-cows.in" ] && cp "$samples/four-cows.in" "$scratch/$name/"
   while IFS= read -r probe; do
     [ -n "$probe" ] || continue
     status=$(run_probe "$name" "$probe")
@@ -152,13 +154,13 @@ check_statuses() {
 
 for program in "$bin_dir"/*; do
   [ -x "$program" ] || continue
-  name=$(basename "$program")
+  name=${program##*/}
   [ -f "$man_dir/$name.1" ] || fail "$name is installed without a manual page $name.1"
 done
 
 for page in "$man_dir"/*.1; do
   [ -f "$page" ] || { fail "no manual pages in $man_dir"; break; }
-  name=$(basename "$page" .1)
+  name=${page##*/}; name=${name%.1}
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "$name.1: $warnings"
   [ -x "$bin_dir/$name" ] || { fail "$name.1 is installed for a program that is not: $name"; continue; }
