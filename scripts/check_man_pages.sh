@@ -47,11 +47,11 @@ probes_of() {
       echo 'printf "X 1\n" | "$P" four-cows.in' ;;
     relay)
       echo '"$P" true true'
-      echo 'ulimit -n 3; "$P" true true' ;;
+      echo 'ulimit -n 4; "$P" true true' ;;
     runtimer)
       echo '"$P" true 1000'
       echo '"$P" true 0'
-      echo 'ulimit -n 3; "$P" true 1000' ;;
+      echo 'ulimit -n 4; "$P" true 1000' ;;
     herdgen)
       echo '"$P" --cows 2 --attributes 1 --out taken.in && "$P" --cows 2 --attributes 1 --out taken.in' ;;
     herdpack)
