@@ -17,7 +17,7 @@
 #include "command_line.h"
 #include "judging.h"
 #include "report.h"
-#include "run_command.h"
+#include "system_facts.h"
 #include "sandbox.h"
 #include "shown_text.h"
 
