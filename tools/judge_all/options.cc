@@ -13,7 +13,7 @@ constexpr const char* kUsage =
     "  --time-limit MS   time limit of one run in milliseconds (default 10000)\n"
     "  --jobs N          herds judged at the same time (default 1: timings are fairer alone)\n"
     "  --keep DIR        keep each herd's folder (guess.in, logfile.log, result.txt,\n"
-    "                    runtimer.out) in DIR, which must be new or empty\n"
+    "                    runtimer.out, runtimer.err) in DIR, which must be new or empty\n"
     "  --report FILE     write a report: JSON if FILE ends in .json, CSV otherwise\n"
     "  --tools DIR       folder of runtimer, relay and herdjudge (default: judge-all's own)\n"
     "  --memory-limit MB memory of one contestant process in the sandbox (default 1024;\n"
