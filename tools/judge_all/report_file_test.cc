@@ -39,8 +39,13 @@ TEST(ReportFile, FormatFollowsTheNameAndAnOldReportIsReplaced) {
 
 TEST(ReportFile, NoReportLeavesNothingBehind) {
   testsupport::TempDir dir;
-  EXPECT_FALSE(writeReportFile(someSummary(), dir / "missing" / "report.csv"));
+  placeFile(dir / "taken" / "inside", "mine");
+  for (const fs::path& file : {dir / "missing" / "report.csv", dir / "taken"}) {
+    EXPECT_FALSE(writeReportFile(someSummary(), file)) << file;
+  }
+  EXPECT_EQ(readFile(dir / "taken" / "inside"), "mine");
   EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_FALSE(fs::exists(dir / "taken.part"));
 }
 
 }  // namespace
