@@ -77,10 +77,10 @@ int run(int argc, char** argv) {
 
   Summary summary{options.contestant, options.timeLimitMs, judgeAll(setup, herds, work, options.jobs)};
   printTable(summary, std::cout);
+  work.removeUnlessKept();
   if (work.kept()) {
     std::cout << "Transcripts and verdicts are kept in " << options.keep->string() << '\n';
   } else {
-    work.removeUnlessKept();
     // The folders are gone: the report names none.
     for (HerdOutcome& herd : summary.herds) herd.workDir.clear();
   }
