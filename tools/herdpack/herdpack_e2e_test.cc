@@ -239,7 +239,7 @@ const CompileCommand kProblemtoolsCpp = {"g++", "-g", "-O2", "-std=gnu++23", "-s
 // DOMjudge's judgehost for a validator of one C++ file.
 const CompileCommand kDomjudgeValidator = {"g++", "-Wall", "-O2", "-std=gnu++20", "{file}", "-o", "{binary}"};
 // DOMjudge's default C++ compile script for submissions: no -std, so the
-// compiler's default (C++17 up to g++ 15).
+// compiler's default (C++17 before g++ 16).
 const CompileCommand kDomjudgeCpp = {"g++", "-x", "c++", "-Wall", "-O2", "-static", "-pipe", "-o", "{binary}", "{file}"};
 // CMS's "C++20 / g++" language, for evaluation.
 const CompileCommand kCmsCpp20 = {"g++", "-DEVAL", "-std=gnu++20", "-O2", "-pipe", "-static", "-s", "-o", "{binary}", "{file}"};
