@@ -362,32 +362,44 @@ TEST(PosixHerdpackTest, KattisPackageFollowsTheLegacyFormat) {
   RunOptions lax;
   lax.input = "4 2 X X X Y Y X Y Y\n";
   EXPECT_EQ(run({inputValidator.string()}, lax).exitCode, 43);
+
+  // Every verdict folder that problemtools checks has a submission.
+  EXPECT_EQ(entries(pkg / "submissions"), (std::set<std::string>{"accepted", "partially_accepted", "wrong_answer",
+                                                                  "run_time_error", "time_limit_exceeded"}));
 }
+
+// A folder of submissions/ and the verdict of each herd that it wants.
+struct SubmissionFolder {
+  const char* folder;
+  const char* verdict;
+};
+
+std::string folderName(const testing::TestParamInfo<SubmissionFolder>& info) { return info.param.folder; }
 
 // problemtools' verifyproblem judges every submission of submissions/ and
 // wants its folder's verdict, and (through the groups' range) the full score
-// from an accepted one and less from a partially accepted one.
-TEST(PosixHerdpackTest, KattisSubmissionsEarnTheirFoldersVerdicts) {
+// from an accepted one and less from a partially accepted one. A test per
+// folder, so that their compilations run side by side.
+class PosixKattisSubmissionsTest : public testing::TestWithParam<SubmissionFolder> {};
+
+TEST_P(PosixKattisSubmissionsTest, EarnTheirFoldersVerdict) {
+  const SubmissionFolder& expected = GetParam();
   TempDir dir;
   fs::path pkg = dir / "herd";
   ASSERT_EQ(herdpack(packArgs("kattis", pkg), dir.path()).exitCode, 0);
+  std::vector<fs::path> sources = filesIn(pkg / "submissions" / expected.folder, ".cpp");
+  ASSERT_FALSE(sources.empty());
   fs::path validator = compiled(pkg / "output_validators/herd_validator/herd_validator.cc", kProblemtoolsCpp, dir);
   ASSERT_FALSE(validator.empty());
-  const std::map<std::string, std::string> verdictOfFolder = {
-      {"accepted", "AC"}, {"partially_accepted", "AC"}, {"wrong_answer", "WA"},
-      {"run_time_error", "RTE"}, {"time_limit_exceeded", "TLE"}};
+  const std::string folder = expected.folder;
   const int fullScore = 10 * static_cast<int>(herdNames().size());
-  std::set<std::string> folders;
-  for (const fs::path& source : filesIn(pkg / "submissions", ".cpp")) {
-    std::string folder = source.parent_path().filename().string();
-    folders.insert(folder);
-    ASSERT_TRUE(verdictOfFolder.count(folder)) << source;
+  for (const fs::path& source : sources) {
     fs::path program = compiled(source, kProblemtoolsCpp, dir);
     if (program.empty()) continue;
     int secretScore = 0;
     for (const auto& [test, result] : judgeEveryTest(runLikeProblemtools, validator, pkg / "data", program,
                                                      folder == "time_limit_exceeded")) {
-      EXPECT_EQ(result.verdict, verdictOfFolder.at(folder)) << source.filename() << " on " << test.filename();
+      EXPECT_EQ(result.verdict, expected.verdict) << source.filename() << " on " << test.filename();
       if (isSecret(test) && result.verdict == "AC") secretScore += result.score;
     }
     if (folder == "accepted") {
@@ -397,8 +409,14 @@ TEST(PosixHerdpackTest, KattisSubmissionsEarnTheirFoldersVerdicts) {
       EXPECT_LT(secretScore, fullScore) << source.filename();
     }
   }
-  EXPECT_EQ(folders.size(), verdictOfFolder.size());
 }
+
+const SubmissionFolder kKattisFolders[] = {{"accepted", "AC"},
+                                           {"partially_accepted", "AC"},
+                                           {"wrong_answer", "WA"},
+                                           {"run_time_error", "RTE"},
+                                           {"time_limit_exceeded", "TLE"}};
+INSTANTIATE_TEST_SUITE_P(Folders, PosixKattisSubmissionsTest, testing::ValuesIn(kKattisFolders), folderName);
 
 TEST(PosixHerdpackTest, DomjudgeZipImportsWithOneValidatorSource) {
   TempDir dir;
@@ -446,19 +464,25 @@ std::string annotation(const std::string& source, const std::string& tag) {
 // score against the ones that the source names. The problem's result is the
 // first rejected secret herd's (or CORRECT), its score the sum of the secret
 // herds' score.txt of correct and wrong answers; samples are in no group.
-TEST(PosixHerdpackTest, DomjudgeJurySubmissionsGetTheirExpectedResultAndScore) {
+// A test per folder, whose name the import turns into the expected result.
+class PosixDomjudgeSubmissionsTest : public testing::TestWithParam<SubmissionFolder> {};
+
+TEST_P(PosixDomjudgeSubmissionsTest, GetTheirExpectedResultAndScore) {
   TempDir dir;
   fs::path unpacked = dir / "unpacked";
   ASSERT_EQ(herdpack(packArgs("domjudge", dir / "herd.zip"), dir.path()).exitCode, 0);
   ASSERT_EQ(run({"unzip", "-q", (dir / "herd.zip").string(), "-d", unpacked.string()}).exitCode, 0);
+  std::vector<fs::path> sources = filesIn(unpacked / "submissions" / GetParam().folder, ".cpp");
+  ASSERT_FALSE(sources.empty());
   fs::path validator = compiled(unpacked / "output_validators/herd_validator/herd_validator.cc", kDomjudgeValidator, dir);
   ASSERT_FALSE(validator.empty());
   const std::map<std::string, std::string> resultOfVerdict = {
       {"AC", "CORRECT"}, {"WA", "WRONG-ANSWER"}, {"TLE", "TIMELIMIT"}, {"RTE", "RUN-ERROR"}, {"JE", "COMPARE-ERROR"}};
-  for (const fs::path& source : filesIn(unpacked / "submissions", ".cpp")) {
+  for (const fs::path& source : sources) {
     std::string text = readFile(source);
     std::string expectedResult = annotation(text, "@EXPECTED_RESULTS@: ");
     std::string expectedScore = annotation(text, "@EXPECTED_SCORE@: ");
+    EXPECT_EQ(expectedResult, GetParam().verdict) << source.filename();
     fs::path program = compiled(source, kDomjudgeCpp, dir);
     if (program.empty()) continue;
     std::string result = "CORRECT";
@@ -474,6 +498,10 @@ TEST(PosixHerdpackTest, DomjudgeJurySubmissionsGetTheirExpectedResultAndScore) {
     EXPECT_EQ(std::to_string(score), expectedScore) << source.filename();
   }
 }
+
+const SubmissionFolder kDomjudgeFolders[] = {
+    {"accepted", "CORRECT"}, {"wrong_answer", "WRONG-ANSWER"}, {"time_limit_exceeded", "TIMELIMIT"}};
+INSTANTIATE_TEST_SUITE_P(Folders, PosixDomjudgeSubmissionsTest, testing::ValuesIn(kDomjudgeFolders), folderName);
 
 TEST(PosixHerdpackTest, CmsTaskFolderHasACommunicationManager) {
   TempDir dir;
