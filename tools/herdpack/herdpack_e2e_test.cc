@@ -571,7 +571,7 @@ TEST(PosixHerdpackTest, RefusesOptionsThatAPackageCannotCarry) {
     std::string message;
   };
   const Row rows[] = {
-      {{"--license", "mit"}, "--license takes unknown, public domain, cc0"},
+      {{"--license", "mit"}, "--license takes one of unknown, public domain, cc0, cc by, cc by-sa, educational, permission"},
       {{"--license", "cc by"}, "--license cc by needs --rights-owner"},
       {{"--license", "public domain", "--rights-owner", "Farmer"}, "public domain has no --rights-owner"},
       {{"--language", "EN"}, "--language takes"},

@@ -102,8 +102,12 @@ bool isLanguageCode(const std::string& code) {
 void checkLicense(const herdpack::PackOptions& options) {
   const std::string& license = options.license;
   if (license.empty()) return;
-  if (!herdpack::isKnownLicense(license))
-    throw UsageError("--license takes unknown, public domain, cc0, cc by, cc by-sa, educational or permission");
+  const std::vector<std::string>& known = herdpack::knownLicenses();
+  if (std::find(known.begin(), known.end(), license) == known.end()) {
+    std::string names;
+    for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
+    throw UsageError("--license takes one of " + names);
+  }
   if (license == "public domain" && !options.rightsOwner.empty())
     throw UsageError("a problem in the public domain has no --rights-owner");
   if (license != "public domain" && license != "unknown" && options.rightsOwner.empty())

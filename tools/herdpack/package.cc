@@ -120,16 +120,15 @@ const Expectation& expectationOf(const Submission& submission) {
 }
 
 std::string submissionFile(const std::string& folder, const Submission& submission) {
-  return "submissions/" + std::string(folder) + "/" + submission.name + ".cpp";
+  return "submissions/" + folder + "/" + submission.name + ".cpp";
 }
 
 }  // namespace
 
-bool isKnownLicense(const std::string& license) {
-  for (const char* known : {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"}) {
-    if (license == known) return true;
-  }
-  return false;
+const std::vector<std::string>& knownLicenses() {
+  static const std::vector<std::string> licenses = {"unknown", "public domain", "cc0", "cc by",
+                                                    "cc by-sa", "educational", "permission"};
+  return licenses;
 }
 
 Package kattisPackage(const PackOptions& options, const std::vector<HerdTest>& samples,

@@ -37,7 +37,7 @@ struct PackOptions {
 };
 
 // The licenses that the legacy problem.yaml knows, for --license.
-bool isKnownLicense(const std::string& license);
+const std::vector<std::string>& knownLicenses();
 
 // A contestant that the packages carry as a submission: its name (that of
 // its source in contestant/) and its one self-contained source.
