@@ -33,7 +33,8 @@ constexpr const char* kStyle =
     "h1{font-size:1.45em;margin:.3em 0}h2{font-size:1.1em;margin:1.4em 0 .4em}"
     "nav{font-size:.92em;color:#555}a{color:#0b57a4}"
     "table{border-collapse:collapse;margin:.4em 0 1em}"
-    "th,td{border:1px solid #d0d4da;padding:.22em .55em;text-align:right;vertical-align:top}"
+    "th,td{border:1px solid #d0d4da;padding:.22em .55em;text-align:right;vertical-align:top;"
+    "white-space:nowrap}td.wrap{white-space:normal;min-width:14em}"
     "th{background:#f0f2f5;font-weight:600}.l{text-align:left}"
     "td.k a{display:block;color:inherit;text-decoration:none}"
     ".k-10{background:#9fd49a;fill:#5fae58}.k-8{background:#c9e8a9;fill:#a3d16f}"
@@ -353,7 +354,7 @@ class ReportWriter {
         appendChecked(out, "td", herdKey(h, "attributes"), std::to_string(herd.check.attributes()));
         appendChecked(out, "td", herdKey(h, "optimum"), std::to_string(herd.check.optimum));
       } else {
-        out += "<td class=\"l\" colspan=\"3\">cannot be judged: ";
+        out += "<td class=\"l wrap\" colspan=\"3\">cannot be judged: ";
         appendHtml(out, herd.check.error);
         out += "</td>";
       }
@@ -439,7 +440,7 @@ class ReportWriter {
       out += run.timeMs >= 0 ? " ms</td><td>" : "</td><td>";
       appendChecked(out, "span", runKey(info.index, h, "peak_memory_kb"), numberOrDash(run.peakMemoryKb));
       out += run.peakMemoryKb >= 0 ? " KB</td>" : "</td>";
-      appendChecked(out, "td", runKey(info.index, h, "detail"), run.detail, "l");
+      appendChecked(out, "td", runKey(info.index, h, "detail"), run.detail, "l wrap");
       out += "</tr>\n";
     }
     out += "</table>";
@@ -461,7 +462,7 @@ class ReportWriter {
     appendChecked(out, "span", herdKey(h, "path"), herd.entry->path);
     out += "</h1>\n<table class=\"summary\">";
     auto row = [&](const char* name, const std::string& checkKey, const std::string& text, const char* unit = "") {
-      out += std::string("<tr><td>") + name + "</td><td class=\"l\">";
+      out += std::string("<tr><td>") + name + "</td><td class=\"l wrap\">";
       if (checkKey.empty()) appendHtml(out, text);
       else appendChecked(out, "span", checkKey, text);
       out += unit;
