@@ -72,6 +72,7 @@ bench:
 	$(BUILD)/bench/grader_bench
 	$(BUILD)/bench/process_bench
 	$(BUILD)/bench/sandbox_bench
+	$(BUILD)/bench/report_bench
 
 # The main job on bundled defaults: judge the model contestant and a faulty
 # one over samples/ with judge-all. Only the programs it runs are built, and
