@@ -189,12 +189,14 @@ def check_report(chromium, report, screenshots):
 
     shots = {}
     if screenshots:
-        first = document["submissions"][0]
-        behind = [run["page"] for sub in document["submissions"] for run in sub["runs"]
+        # A run that fell behind the optimum after a few questions, and its
+        # submission's page.
+        behind = [(sub, run) for sub in document["submissions"] for run in sub["runs"]
                   if run["picture"]["fell_behind_at"] and len(run["picture"]["steps"]) >= 5]
-        shots = {"index.html": "report-standings.png", first["page"]: "report-submission.png"}
+        shots = {"index.html": "report-standings.png"}
         if behind:
-            shots[behind[0]] = "report-run.png"
+            shots[behind[0][0]["page"]] = "report-submission.png"
+            shots[behind[0][1]["page"]] = "report-run.png"
 
     checked_keys = set()
     browser = Browser(chromium, report.parent / "chromium.log")
@@ -226,9 +228,9 @@ def check_report(chromium, report, screenshots):
                     failures.append("%s: %s shows %r, report.json holds %r" % (page, key, text, expected))
             if page in shots:
                 browser.call("Emulation.setDeviceMetricsOverride",
-                             {"width": 1000, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+                             {"width": 1200, "height": 300, "deviceScaleFactor": 1, "mobile": False})
                 height = browser.call("Page.getLayoutMetrics")["cssContentSize"]["height"]
-                clip = {"x": 0, "y": 0, "width": 1000, "height": min(height, 1100), "scale": 1}
+                clip = {"x": 0, "y": 0, "width": 1200, "height": min(height, 1150), "scale": 1}
                 png = browser.call("Page.captureScreenshot", {"format": "png", "clip": clip,
                                                               "captureBeyondViewport": True})["data"]
                 (pathlib.Path(screenshots) / shots[page]).write_bytes(base64.b64decode(png))

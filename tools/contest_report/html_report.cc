@@ -495,7 +495,9 @@ class ReportWriter {
       return;
     }
     appendDialogueChart(out, picture);
-    out += "<p class=\"note\">";
+    out += "<p class=\"note\">Bars: the cows still possible after each answer, grey where the question "
+           "gained nothing. Dots: questions asked + the fewest that an optimal strategy would still need in "
+           "the worst case, red above the optimum.</p>\n<p>";
     if (picture.fellBehindAt > 0) {
       out += "Fell behind the optimum after question <b data-check=\"" + runKey(s, h, "picture.fell_behind_at") +
              "\">" + std::to_string(picture.fellBehindAt) + "</b>: from there on, asked + still needed exceeds " +
@@ -560,6 +562,14 @@ class ReportWriter {
     const int writeError = errno;
     std::error_code error;
     if (out) fs::rename(partial, path, error);
+    if (out && error) {
+      // Where a rename does not replace a file (some Windows runtimes),
+      // the old page goes first.
+      std::error_code ignored;
+      fs::remove(path, ignored);
+      error.clear();
+      fs::rename(partial, path, error);
+    }
     if (!out || error) {
       fs::remove(partial, error);
       throw ReportError("cannot write " + path.string() + ": " +

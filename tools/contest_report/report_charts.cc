@@ -141,7 +141,9 @@ void appendDialogueChart(std::string& out, const DialoguePicture& picture) {
              "optimum " + std::to_string(picture.optimum));
   out += "<polyline class=\"pace\" points=\"" + at(columnX(0)) + "," + at(paceY(picture.optimum));
   for (const QuestionStep& step : picture.steps) out += " " + at(columnX(step.number)) + "," + at(paceY(step.pace()));
-  out += "\"/>";
+  out += "\"/><circle cx=\"" + at(columnX(0)) + "\" cy=\"" + at(paceY(picture.optimum)) + "\" r=\"" +
+         at(std::clamp(column / 4, 1.5, 4.0)) + "\" class=\"on-pace\"><title>before the first question: " +
+         std::to_string(picture.optimum) + " still needed</title></circle>";
   for (const QuestionStep& step : picture.steps) {
     out += "<circle cx=\"" + at(columnX(step.number)) + "\" cy=\"" + at(paceY(step.pace())) + "\" r=\"" +
            at(std::clamp(column / 4, 1.5, 4.0)) + "\" class=\"" +
