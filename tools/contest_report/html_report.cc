@@ -178,12 +178,11 @@ class ReportWriter {
   // Ranks by total, the best first; equal totals share a rank and keep
   // the order in which they were given.
   void rankSubmissions() {
-    const std::size_t width = std::max<std::size_t>(3, std::to_string(contest_.submissions.size()).size());
     for (std::size_t i = 0; i < contest_.submissions.size(); ++i) {
       SubmissionInfo info;
       info.index = i;
       info.total = contest_.submissions[i].total();
-      info.page = pageName("s" + zeroPadded(i + 1, width), contest_.submissions[i].name);
+      info.page = pageName(submissionPrefix(i), contest_.submissions[i].name);
       submissions_.push_back(info);
     }
     byIndex_ = submissions_;
@@ -196,10 +195,14 @@ class ReportWriter {
     }
   }
 
+  // Pages are named by numbers, which sort as the contest's order: sNNN
+  // for a submission, sNNN-hMM for its run on a herd.
+  std::string submissionPrefix(std::size_t submission) const {
+    return "s" + zeroPadded(submission + 1, std::max<std::size_t>(3, std::to_string(contest_.submissions.size()).size()));
+  }
   std::string runPage(std::size_t submission, std::size_t herd) const {
-    const std::size_t width = std::max<std::size_t>(3, std::to_string(contest_.submissions.size()).size());
-    const std::size_t herdWidth = std::max<std::size_t>(2, std::to_string(contest_.herds.size()).size());
-    return "s" + zeroPadded(submission + 1, width) + "-h" + zeroPadded(herd + 1, herdWidth) + ".html";
+    const std::size_t herdDigits = std::max<std::size_t>(2, std::to_string(contest_.herds.size()).size());
+    return submissionPrefix(submission) + "-h" + zeroPadded(herd + 1, herdDigits) + ".html";
   }
 
   static std::string runKey(std::size_t submission, std::size_t herd, const char* field) {
