@@ -2,6 +2,7 @@
 // would judge them, and an exit status that says whether all can be judged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "e2e.h"
@@ -33,8 +34,11 @@ class Herdcheck : public ::testing::Test {
 };
 
 TEST_F(Herdcheck, PrintsEachHerdOfAFolderInNameOrder) {
-  const auto result = herdcheck({"herds"});
+  auto result = herdcheck({"herds"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The folder's path as given, joined with each name by the system's
+  // separator (a backslash on Windows).
+  std::replace(result.out.begin(), result.out.end(), '\\', '/');
   EXPECT_EQ(result.out, withLineEnds("herds/a-two.in: 2 cows, 1 attribute, optimum 1\n"
                                      "herds/b-four.in: 4 cows, 2 attributes, optimum 2\n"
                                      "all 2 herds can be judged\n"));
