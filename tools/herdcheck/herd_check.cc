@@ -1,8 +1,6 @@
 #include "herd_check.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 
 #include "search.h"
@@ -47,32 +45,6 @@ HerdCheck checkHerdFile(const std::string& path) {
   HerdCheck check = checkHerd(source);
   std::fclose(file);
   return check;
-}
-
-std::vector<std::string> listHerdFiles(const std::vector<std::string>& arguments) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> herds;
-  for (const std::string& argument : arguments) {
-    std::error_code error;
-    const fs::path path = argument;
-    if (fs::is_directory(path, error)) {
-      std::vector<fs::path> found;
-      for (const auto& entry : fs::directory_iterator(path, error)) {
-        std::error_code entryError;
-        if (entry.is_regular_file(entryError) && entry.path().extension() == ".in")
-          found.push_back(entry.path());
-      }
-      if (error) throw HerdListError("cannot list the folder " + argument + ": " + error.message());
-      if (found.empty()) throw HerdListError("no *.in herd files in " + argument);
-      std::sort(found.begin(), found.end());
-      for (const fs::path& herd : found) herds.push_back(herd.string());
-    } else if (fs::is_regular_file(path, error)) {
-      herds.push_back(argument);
-    } else {
-      throw HerdListError("no herd file or folder " + argument);
-    }
-  }
-  return herds;
 }
 
 }  // namespace herdcheck

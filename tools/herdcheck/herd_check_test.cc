@@ -87,39 +87,4 @@ TEST(CheckHerdFile, CallsAMissingFileUnopened) {
   EXPECT_EQ(check.error, "the file cannot be opened");
 }
 
-TEST(ListHerdFiles, TakesFilesAsGivenAndFoldersInNameOrder) {
-  testsupport::TempDir dir;
-  fs::create_directory(dir / "herds");
-  for (const char* name : {"b.in", "a.in", "c.txt", "A.in"}) testsupport::writeFile(dir / "herds" / name, "");
-  fs::create_directory(dir / "herds" / "folder.in");
-  testsupport::writeFile(dir / "single.txt", "");
-  const std::string folder = (dir / "herds").string();
-  const std::string single = (dir / "single.txt").string();
-  EXPECT_EQ(herdcheck::listHerdFiles({single, folder}),
-            (std::vector<std::string>{single, (fs::path(folder) / "A.in").string(),
-                                      (fs::path(folder) / "a.in").string(),
-                                      (fs::path(folder) / "b.in").string()}));
-}
-
-TEST(ListHerdFiles, RefusesWhatNamesNoHerd) {
-  testsupport::TempDir dir;
-  fs::create_directory(dir / "empty");
-  testsupport::writeFile(dir / "empty" / "notes.txt", "");
-  const struct {
-    std::string argument;
-    std::string message;
-  } cases[] = {
-      {(dir / "empty").string(), "no *.in herd files in " + (dir / "empty").string()},
-      {(dir / "missing.in").string(), "no herd file or folder " + (dir / "missing.in").string()},
-  };
-  for (const auto& c : cases) {
-    try {
-      herdcheck::listHerdFiles({c.argument});
-      ADD_FAILURE() << c.argument << " was taken";
-    } catch (const herdcheck::HerdListError& error) {
-      EXPECT_EQ(error.what(), c.message);
-    }
-  }
-}
-
 }  // namespace

@@ -1,12 +1,14 @@
 // herdcheck: checks herd files as the grader would judge them and prints,
 // for each, its size and optimum or what is wrong with it.
-#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "herd_check.h"
+#include "herds.h"
 #include "shown_text.h"
+#include "usage_error.h"
 
 namespace {
 
@@ -49,16 +51,19 @@ int main(int argc, char** argv) {
   }
   if (arguments.empty()) return usageError("no herd file or folder given");
 
-  std::vector<std::string> herds;
+  // The herds as judge-all takes them.
+  std::vector<std::filesystem::path> herds;
   try {
-    herds = herdcheck::listHerdFiles(arguments);
-  } catch (const herdcheck::HerdListError& error) {
+    herds = judgeall::collectHerds(arguments);
+  } catch (const judgeall::UsageError& error) {
+    return usageError(judgeall::shownText(error.what()));
+  } catch (const std::filesystem::filesystem_error& error) {
     return usageError(judgeall::shownText(error.what()));
   }
   int bad = 0;
-  for (const std::string& herd : herds) {
-    const herdcheck::HerdCheck check = herdcheck::checkHerdFile(herd);
-    std::cout << judgeall::shownText(herd) << ": ";
+  for (const std::filesystem::path& herd : herds) {
+    const herdcheck::HerdCheck check = herdcheck::checkHerdFile(herd.string());
+    std::cout << judgeall::shownText(herd.string()) << ": ";
     if (check.ok) {
       std::cout << check.cows() << " cows, " << check.attributes()
                 << (check.attributes() == 1 ? " attribute" : " attributes") << ", optimum "
