@@ -77,6 +77,7 @@ bench: ## the benchmarks: medians and ratios against a baseline measured in the 
 	$(BUILD)/bench/grader_bench
 	$(BUILD)/bench/process_bench
 	$(BUILD)/bench/sandbox_bench
+	$(BUILD)/bench/report_bench
 
 # DESTDIR is honoured as usual.
 PREFIX ?= /usr/local

@@ -17,8 +17,8 @@ endfunction()
 
 function(herdkit_install_programs)
   # herdpack takes the built CMS manager from its own folder.
-  foreach(target herdjudge relay runtimer judge_all judge_sandbox herdgen model_contestant herdpack
-                 herd_cms_manager)
+  foreach(target herdjudge relay runtimer judge_all judge_sandbox herdgen herdcheck model_contestant
+                 herdpack herd_cms_manager)
     if(TARGET ${target})
       herdkit_install(${CMAKE_INSTALL_BINDIR} ${target})
     endif()
@@ -40,7 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "The grader herdjudge, the line relay relay and the timed runner runtimer,\
  with judge-all to judge a submission over many herds, herdgen to make herds,\
- a model contestant, faulty contestants and sample herds.")
+ herdcheck to check herds, a model contestant, faulty contestants and sample\
+ herds.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
