@@ -48,7 +48,7 @@ int run(const CommandLine& command, GraderIo& io, GraderState& state) {
   state.verbose = command.verbose;
   startRun(state, reading.herd.cowCount);
   QuestionSearch search(buildAnswerMasks(reading.herd), reading.herd.attributeCount);
-  state.optimum = search.optimum(state.poss);
+  state.optimum = search.optimum(state.possibleCows);
 
   DialogueEnd end = runDialogue(state, search, io.input, io.output);
   Verdict verdict = judge(state, end);

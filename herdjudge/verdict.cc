@@ -36,7 +36,7 @@ Verdict wrongClaim(const GraderState& state, int n) {
     CowSet cow = singleCow(n - 1);
     for (std::size_t j = 0; j < state.history.size(); ++j) {
       const HistoryEntry& entry = state.history[j];
-      if (isEmpty(entry.poss & cow)) {
+      if (isEmpty(entry.possibleCows & cow)) {
         text += "but cow " + number(n) + " was eliminated by query #" + number(int(j) + 1) + " (" +
                 entry.text + ") with response " + number(entry.answer) + ".\n";
         break;
@@ -51,16 +51,16 @@ Verdict wrongClaim(const GraderState& state, int n) {
 Verdict prematureClaim(const GraderState& state) {
   std::string text = "WRONG\nThe following cows are still consistent with the answers given:\n    ";
   for (int i = 0; i < 64; ++i) {
-    if (!isEmpty(state.poss & singleCow(i))) text += " " + number(i + 1);
+    if (!isEmpty(state.possibleCows & singleCow(i))) text += " " + number(i + 1);
   }
   text += "\n";
   return {text, "ABORT\n", kExitJudged};
 }
 
 Verdict judgeClaim(const GraderState& state, int n) {
-  if (countCows(state.poss) != 1) return prematureClaim(state);
+  if (countCows(state.possibleCows) != 1) return prematureClaim(state);
   bool inHerd = n >= 1 && n <= state.cowCount;
-  if (inHerd && state.poss == singleCow(n - 1)) return correctClaim(state);
+  if (inHerd && state.possibleCows == singleCow(n - 1)) return correctClaim(state);
   return wrongClaim(state, n);
 }
 
