@@ -5,7 +5,7 @@
 
 #include "cow_set.h"
 #include "search.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 

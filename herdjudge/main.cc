@@ -8,7 +8,7 @@
 #include "grader.h"
 #include "result_file.h"
 #include "standard_descriptors.h"
-#include "standard_streams.h"
+#include "standard_stream_setup.h"
 #include "verdict.h"
 #include "stdio_streams.h"
 

@@ -8,7 +8,7 @@
 
 #include "grader.h"
 #include "herd.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdpack {
 
