@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 #include "verdict.h"
 
 namespace fuzzcheck {

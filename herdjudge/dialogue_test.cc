@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {
