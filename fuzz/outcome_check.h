@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "testing/grader_test_support.h"
 #include "verdict.h"
 
@@ -102,7 +103,7 @@ inline void checkJudgedRun(const Outcome& o, bool verbose) {
 
 // A stop on the judge's side: one diagnostic line and nothing else.
 inline void checkJudgeFailure(const Outcome& o) {
-  require(o.status == herdjudge::kExitJudgeFailure, "a stop without status 2", o);
+  require(o.status == herdkit::kExitJudgeFailure, "a stop without status 2", o);
   require(o.out.empty() && o.result.empty(), "a stop left output or a verdict", o);
   require(startsWith(o.err, "herdjudge: ") && endsWith(o.err, "\n") &&
               o.err.find('\n') == o.err.size() - 1,

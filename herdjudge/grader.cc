@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dialogue.h"
+#include "exit_status.h"
 #include "search.h"
 #include "verdict.h"
 
@@ -25,7 +26,7 @@ namespace {
 int judgeFailure(GraderIo& io, const std::string& message) {
   io.errors.write("herdjudge: " + message + "\n");
   io.errors.flush();
-  return kExitJudgeFailure;
+  return herdkit::kExitJudgeFailure;
 }
 
 std::string herdName(const std::string& file) { return "herd file \"" + printable(file, 200) + "\""; }

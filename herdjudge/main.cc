@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
 #include "grader.h"
 #include "result_file.h"
 #include "standard_descriptors.h"
 #include "standard_stream_setup.h"
-#include "verdict.h"
 #include "stdio_streams.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (resultFile == nullptr) {
     std::fprintf(stderr, "herdjudge: cannot create %s in the current directory: %s\n",
                  herdjudge::kResultFile, why.c_str());
-    return herdjudge::kExitJudgeFailure;
+    return herdkit::kExitJudgeFailure;
   }
   herdjudge::FileSource input(stdin);
   herdjudge::FileSink output(stdout);

@@ -10,11 +10,11 @@ namespace herdjudge {
 
 struct GraderState;
 
-// Exit statuses: a judged end, a format fault of the contestant, and a stop
-// on the judge's side (bad herd, result file, memory).
+// Exit statuses of an ending: a judged run and a format fault of the
+// contestant. A stop on the judge's side (bad herd, result file, memory)
+// ends with herdkit::kExitJudgeFailure (exit_status.h).
 inline constexpr int kExitJudged = 0;
 inline constexpr int kExitFormatFault = 1;
-inline constexpr int kExitJudgeFailure = 2;
 
 struct Verdict {
   std::string resultText;  // "\n" is the line end of the result file
