@@ -52,16 +52,16 @@ int run(const CommandLine& command, GraderIo& io, GraderState& state) {
   state.optimum = search.optimum(state.possibleCows);
 
   DialogueEnd end = runDialogue(state, search, io.input, io.output);
-  Verdict verdict = judge(state, end);
+  Ending ending = judge(state, end);
   // The verdict is whole in the result file before the last reply leaves.
-  io.result.write(verdict.resultText);
+  io.result.write(ending.resultText);
   if (!io.result.flush())
     return judgeFailure(io, std::string("the verdict could not be written to ") + kResultFile);
-  if (!verdict.reply.empty()) {
-    io.output.write(verdict.reply);
+  if (!ending.reply.empty()) {
+    io.output.write(ending.reply);
     io.output.flush();
   }
-  return verdict.exitStatus;
+  return ending.exitStatus;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 std::string number(int n) { return std::to_string(n); }
 
-Verdict correctClaim(const GraderState& state) {
+Ending correctClaim(const GraderState& state) {
   int q = state.questionCount;
   std::string text = number(scoreFor(q, state.optimum)) + "\nOK";
   // The sentence stands right behind "OK", on the same line.
@@ -26,7 +26,7 @@ Verdict correctClaim(const GraderState& state) {
 }
 
 // Exactly one cow is left and it is not the claimed cow `n`.
-Verdict wrongClaim(const GraderState& state, int n) {
+Ending wrongClaim(const GraderState& state, int n) {
   std::string text = "WRONG\nYour program claims the solution is cow " + number(n) + ",\n";
   bool inHerd = n >= 1 && n <= state.cowCount;
   if (inHerd) {
@@ -48,7 +48,7 @@ Verdict wrongClaim(const GraderState& state, int n) {
   return {text, "ABORT\n", kExitJudged};
 }
 
-Verdict prematureClaim(const GraderState& state) {
+Ending prematureClaim(const GraderState& state) {
   std::string text = "WRONG\nThe following cows are still consistent with the answers given:\n    ";
   for (int i = 0; i < 64; ++i) {
     if (!isEmpty(state.possibleCows & singleCow(i))) text += " " + number(i + 1);
@@ -57,7 +57,7 @@ Verdict prematureClaim(const GraderState& state) {
   return {text, "ABORT\n", kExitJudged};
 }
 
-Verdict judgeClaim(const GraderState& state, int n) {
+Ending judgeClaim(const GraderState& state, int n) {
   if (countCows(state.possibleCows) != 1) return prematureClaim(state);
   bool inHerd = n >= 1 && n <= state.cowCount;
   if (inHerd && state.possibleCows == singleCow(n - 1)) return correctClaim(state);
@@ -66,7 +66,7 @@ Verdict judgeClaim(const GraderState& state, int n) {
 
 }  // namespace
 
-Verdict judge(const GraderState& state, const DialogueEnd& end) {
+Ending judge(const GraderState& state, const DialogueEnd& end) {
   const std::string formatFault = "Wrong: unexpected input format: ";
   switch (end.kind) {
     case DialogueEnd::kClaim:

@@ -1,5 +1,6 @@
-// The verdict at the end of the dialogue: the text of "result.txt", the last
-// reply to the contestant, and the exit status.
+// The grader's ending: what the dialogue's end makes of the run, as the
+// text of "result.txt", the last reply to the contestant and the exit
+// status.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ struct GraderState;
 inline constexpr int kExitJudged = 0;
 inline constexpr int kExitFormatFault = 1;
 
-struct Verdict {
+struct Ending {
   std::string resultText;  // "\n" is the line end of the result file
   std::string reply;       // the last reply line, or empty for none
   int exitStatus = kExitJudged;
@@ -27,6 +28,6 @@ struct Verdict {
 // grows.
 int scoreFor(int questions, int optimum);
 
-Verdict judge(const GraderState& state, const DialogueEnd& end);
+Ending judge(const GraderState& state, const DialogueEnd& end);
 
 }  // namespace herdjudge

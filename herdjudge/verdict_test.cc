@@ -32,7 +32,7 @@ TEST(VerdictTest, CorrectClaims) {
                         {7, "8\nOK"},  {8, "5\nOK"}, {11, "4\nOK"}, {12, "3\nOK"}};
   for (const Case& c : cases) {
     state.questionCount = c.questions;
-    Verdict v = judge(state, claim40);
+    Ending v = judge(state, claim40);
     EXPECT_EQ(v.resultText, c.text);
     EXPECT_EQ(v.reply, "DONE\n");
     EXPECT_EQ(v.exitStatus, 0);
@@ -48,7 +48,7 @@ TEST(VerdictTest, PrematureClaimListsCowsInOrderWhateverIsClaimed) {
     EXPECT_EQ(judge(state, {DialogueEnd::kClaim, claim, ""}).resultText, head + " 3 17\n");
   }
   withPossibleCows(state, 40, singleCow(39) | singleCow(0));
-  Verdict v = judge(state, {DialogueEnd::kClaim, 1, ""});
+  Ending v = judge(state, {DialogueEnd::kClaim, 1, ""});
   EXPECT_EQ(v.resultText, head + " 1 40\n");
   EXPECT_EQ(v.reply, "ABORT\n");
 }
@@ -60,7 +60,7 @@ TEST(VerdictTest, WrongClaimNamesTheFirstAnswerThatLeftTheCowOut) {
   state.history = {{"Q 1 X", both, 1}, {"Q 2 Y", both, 1}, {"Q\t3 Z", singleCow(0), 0},
                    {"Q 4 X", singleCow(0), 1}};
   state.questionCount = 4;
-  Verdict v = judge(state, {DialogueEnd::kClaim, 7, ""});
+  Ending v = judge(state, {DialogueEnd::kClaim, 7, ""});
   EXPECT_EQ(v.resultText,
             "WRONG\nYour program claims the solution is cow 7,\n"
             "but cow 7 was eliminated by query #3 (Q\t3 Z) with response 0.\n");
