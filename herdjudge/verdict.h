@@ -23,11 +23,6 @@ struct Ending {
   int exitStatus = kExitJudged;
 };
 
-// The score of a correct claim after `questions` questions against the
-// optimum: 10 for no more than the optimum, then 8, 5, 4 and 3 as the excess
-// grows.
-int scoreFor(int questions, int optimum);
-
 Ending judge(const GraderState& state, const DialogueEnd& end);
 
 }  // namespace herdjudge

@@ -8,11 +8,6 @@
 namespace herdjudge {
 namespace {
 
-TEST(VerdictTest, ScoreFallsWithQuestionsBeyondTheOptimum) {
-  const int expected[] = {10, 10, 10, 8, 5, 4, 4, 4, 3, 3};  // optimum 5, 3 to 12 questions
-  for (int q = 3; q <= 12; ++q) EXPECT_EQ(scoreFor(q, 5), expected[q - 3]) << q;
-}
-
 GraderState& withPossibleCows(GraderState& state, int cowCount, CowSet possibleCows) {
   state.cowCount = cowCount;
   state.possibleCows = possibleCows;
