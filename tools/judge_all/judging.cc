@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "command_line.h"
+#include "relay_output.h"
 #include "result_text.h"
+#include "runner_report.h"
 
 namespace judgeall {
 namespace {
@@ -106,24 +108,22 @@ bool readRunnerReport(const RunArtifacts& artifacts, HerdOutcome& outcome, bool&
     judgeError(outcome, "runtimer did not end long after the time limit");
     return false;
   }
+  // The relay's standard output comes first, in the same file.
   const auto report = lines(artifacts.runnerOutput);
   for (const std::string& line : report) {
-    if (line == "CreateProcess error") {
+    if (line == relay::kCannotRunChild) {
       judgeError(outcome, "relay cannot start the contestant or herdjudge");
       return false;
     }
   }
   const std::string last = report.empty() ? "" : report.back();
-  const std::string suffix = " milliseconds";
-  if (last == "Time limit") {
+  if (last == runtimer::kTimeLimitReport) {
     timeLimit = true;
     return true;
   }
-  if (last.size() > suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    if (auto ms = wholeNumber(last.substr(0, last.size() - suffix.size()))) {
-      outcome.timeMs = *ms;
-      return true;
-    }
+  if (auto ms = runtimer::reportedTime(last)) {
+    outcome.timeMs = *ms;
+    return true;
   }
   judgeError(outcome, "runtimer: " + (last.empty() ? std::string("no report") : last));
   return false;
@@ -145,11 +145,11 @@ void judgeWithoutVerdict(const TranscriptSummary& transcript, HerdOutcome& outco
     judgeError(outcome, "herdjudge stopped: " + transcript.strangeReply);
   } else if (endsDialogue(transcript.lastGraderReply)) {
     judgeError(outcome, "herdjudge replied " + transcript.lastGraderReply + " but left no verdict");
-  } else if (transcript.endEntry == "1 terminated") {
+  } else if (transcript.endedChild == 1) {
     outcome.verdict = Verdict::FormatFault;
     outcome.score = 0;
     outcome.detail = "no claim: the program ended, or sent a line longer than 1 MiB";
-  } else if (transcript.endEntry == "2 terminated") {
+  } else if (transcript.endedChild == 2) {
     judgeError(outcome, "herdjudge ended without a verdict");
   } else {
     judgeError(outcome, "no verdict and no complete transcript");
@@ -217,19 +217,20 @@ const char* verdictName(Verdict verdict) {
 TranscriptSummary summarizeTranscript(std::istream& in) {
   TranscriptSummary summary;
   bool contestantSpoke = false;
-  for (std::string entry; readBoundedLine(in, entry, kKeptLineBytes);) {
-    if (startsWith(entry, "1: ")) {
-      if (!contestantSpoke) summary.firstContestantLine = entry.substr(3);
+  for (std::string line; readBoundedLine(in, line, kKeptLineBytes);) {
+    const relay::TranscriptEntry entry = relay::readTranscriptEntry(line);
+    if (entry.kind == relay::TranscriptEntry::kEnd) {
+      summary.endedChild = entry.child;
+    } else if (entry.kind == relay::TranscriptEntry::kLine && entry.child == 1) {
+      if (!contestantSpoke) summary.firstContestantLine = entry.text;
       contestantSpoke = true;
-      summary.questions += startsWith(entry, "1: Q");
-    } else if (startsWith(entry, "2: ")) {
-      summary.lastGraderReply = entry.substr(3);
+      summary.questions += startsWith(entry.text, "Q");
+    } else if (entry.kind == relay::TranscriptEntry::kLine) {
+      summary.lastGraderReply = entry.text;
       summary.graderReplied = true;
-      if (!isDialogueReply(summary.lastGraderReply) && summary.strangeReply.empty()) {
-        summary.strangeReply = summary.lastGraderReply;
+      if (!isDialogueReply(entry.text) && summary.strangeReply.empty()) {
+        summary.strangeReply = entry.text;
       }
-    } else if (entry == "1 terminated" || entry == "2 terminated") {
-      summary.endEntry = entry;
     }
   }
   return summary;

@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "relay_output.h"
 #include "report.h"
+#include "runner_report.h"
 #include "shown_text.h"
 
 namespace judgeall {
@@ -98,7 +100,43 @@ TEST(Transcripts, SummaryKeepsABoundedStartOfEachLine) {
   EXPECT_EQ(summary.strangeReply.substr(0, 12), "herdjudge: Q");
   EXPECT_LE(summary.strangeReply.size(), 300u);
   EXPECT_EQ(summary.lastGraderReply, "DONE");
-  EXPECT_EQ(summary.endEntry, "2 terminated");
+  EXPECT_EQ(summary.endedChild, 2);
+}
+
+// The entries as the relay writes them, read back; and lines that only
+// look like entries.
+TEST(Transcripts, EveryEntryOfTheRelaySurvivesAWriteAndARead) {
+  using relay::TranscriptEntry;
+  struct Case { std::string entry; TranscriptEntry::Kind kind; int child; std::string text; };
+  const Case cases[] = {
+      {relay::lineMark(1) + std::string("Q 1 X"), TranscriptEntry::kLine, 1, "Q 1 X"},
+      {relay::lineMark(2) + std::string("DONE"), TranscriptEntry::kLine, 2, "DONE"},
+      {relay::lineMark(1), TranscriptEntry::kLine, 1, ""},
+      {relay::lineMark(2) + std::string("1 terminated"), TranscriptEntry::kLine, 2, "1 terminated"},
+      {relay::lineMark(1) + std::string("a\0b\r", 4), TranscriptEntry::kLine, 1, std::string("a\0b\r", 4)},
+      {relay::endEntry(1), TranscriptEntry::kEnd, 1, ""},
+      {relay::endEntry(2), TranscriptEntry::kEnd, 2, ""},
+      {"1:Q 1 X", TranscriptEntry::kOther, 0, ""},
+      {"3: Q 1 X", TranscriptEntry::kOther, 0, ""},
+      {"1 terminated ", TranscriptEntry::kOther, 0, ""},
+      {"terminated", TranscriptEntry::kOther, 0, ""},
+      {"", TranscriptEntry::kOther, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const TranscriptEntry entry = relay::readTranscriptEntry(c.entry);
+    EXPECT_EQ(entry.kind, c.kind) << c.entry;
+    EXPECT_EQ(entry.child, c.child) << c.entry;
+    EXPECT_EQ(entry.text, c.text) << c.entry;
+  }
+}
+
+TEST(RunnerReport, TimesSurviveAWriteAndAReadAndNothingElseIsATime) {
+  for (std::int32_t ms : {0, 37, 2147483647, -5}) EXPECT_EQ(runtimer::reportedTime(runtimer::timeReport(ms)), ms);
+  for (const char* line : {runtimer::kTimeLimitReport, " milliseconds", "milliseconds", "12 milliseconds ",
+                           "12  milliseconds", "+12 milliseconds", "12 ms", "1e3 milliseconds",
+                           "2147483648 milliseconds", "Error creating process"}) {
+    EXPECT_FALSE(runtimer::reportedTime(line)) << line;
+  }
 }
 
 TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
