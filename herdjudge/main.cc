@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exit_status.h"
@@ -13,6 +14,17 @@
 #include "stdio_streams.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: herdjudge [-v] [HERD]\n"
+    "The grader of the cow-guessing task. Reads the herd HERD (default guess.in), talks\n"
+    "with the contestant's program over standard input and output, answering each\n"
+    "question so that the most work is left, and writes the verdict and score to\n"
+    "result.txt in the current folder. Normally the second program under relay.\n"
+    "  -v   (first argument only) a trace of the search on standard output beside the\n"
+    "       replies\n"
+    "Exit status: 0 judged, 1 the program broke the line format, 2 the judging failed\n"
+    "(one line on standard error says why).\n";
 
 // A herd file stays open until the grader ends, as its source owns it.
 class OwnedFileSource : public herdjudge::FileSource {
@@ -36,6 +48,12 @@ int main(int argc, char** argv) {
   // Before any file is opened: a closed standard output must not let
   // result.txt take its number and receive the replies.
   platform::ensureStandardDescriptors();
+  // Only the first argument is looked at, as for -v; a herd file of that
+  // name is reached as ./--help.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   herdjudge::prepareStandardStreams();
   // Created (or emptied) before anything else, so that every stop before a
   // verdict leaves it empty.
