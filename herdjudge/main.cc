@@ -23,8 +23,8 @@ constexpr char kUsage[] =
     "result.txt in the current folder. Normally the second program under relay.\n"
     "  -v   (first argument only) a trace of the search on standard output beside the\n"
     "       replies\n"
-    "Exit status: 0 judged, 1 the program broke the line format, 2 the judging failed\n"
-    "(one line on standard error says why).\n";
+    "Exit status: 0 when the run was judged, 1 when the program broke the line format,\n"
+    "2 when the judging failed (one line on standard error says why).\n";
 
 // A herd file stays open until the grader ends, as its source owns it.
 class OwnedFileSource : public herdjudge::FileSource {
