@@ -106,9 +106,9 @@ TEST(HerdjudgeEndToEnd, JudgeSideStopsLeaveAnEmptyVerdict) {
 // --help, as the first argument, says what the program does and nothing
 // else happens: no herd is read, no result.txt is made.
 TEST(HerdjudgeEndToEnd, HelpSaysWhatTheProgramDoes) {
-  struct Case { std::string program, firstWords; };
+  struct Case { std::string program, says; };
   const Case cases[] = {{"herdjudge", "The grader of the cow-guessing task."},
-                        {"model-contestant", "Plays the contestant's side"}};
+                        {"model-contestant", "One of the kit's contestants"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     TempDir dir;
@@ -120,7 +120,7 @@ TEST(HerdjudgeEndToEnd, HelpSaysWhatTheProgramDoes) {
     RunResult r = testsupport::run(argv, options);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: " + c.program + " ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find(c.firstWords), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("cannot open"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
