@@ -129,7 +129,7 @@ bool readRunnerReport(const RunArtifacts& artifacts, HerdOutcome& outcome, bool&
   return false;
 }
 
-// The grader's last reply before a score or WRONG.
+// A reply that ends the dialogue: the one that goes with a score or with WRONG.
 bool endsDialogue(std::string_view reply) {
   return reply == herdkit::finalReply(herdkit::ResultKind::kScore) ||
          reply == herdkit::finalReply(herdkit::ResultKind::kWrong);
