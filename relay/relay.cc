@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "relay_output.h"
+
 namespace relay {
 namespace {
 
@@ -50,7 +52,7 @@ int passLine(int from, PipeChannel& source, PipeChannel& target, std::string& li
   line += '\n';
   // The entry comes before the write, so that a line that fails to reach
   // the other child still stands in the transcript.
-  transcript.record(from == 1 ? "1: " : "2: ", line);
+  transcript.record(lineMark(from), line);
   if (!target.write(line)) return to;
   return 0;
 }
@@ -80,7 +82,7 @@ platform::Process startChild(const std::string& commandLine, PipeChannel& output
   if (!platform::start(request, child, failure)) {
     if (!failure.programCannotRun) judgeFailure(failure.message);
     std::fprintf(stderr, "relay: %s\n", failure.message.c_str());
-    fatal("CreateProcess error");
+    fatal(kCannotRunChild);
   }
   // Only the child holds its side now, so that its end breaks both pipes.
   output.closeWrite();
@@ -101,7 +103,7 @@ void runRelay(const std::string& commandLine1, const std::string& commandLine2,
     failed = passLine(1, output1, input2, line, transcript);
     if (failed == 0) failed = passLine(2, output2, input1, line, transcript);
   }
-  transcript.record(failed == 1 ? "1" : "2", " terminated\n");
+  transcript.record(endEntry(failed), "\n");
 
   // Both children are ended before the relay closes its ends of their
   // pipes: once one side has failed, the other is not left to run on.

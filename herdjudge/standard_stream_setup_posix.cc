@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "standard_streams.h"
+#include "standard_stream_setup.h"
 
 namespace herdjudge {
 

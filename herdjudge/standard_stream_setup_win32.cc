@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "standard_streams.h"
+#include "standard_stream_setup.h"
 
 namespace herdjudge {
 

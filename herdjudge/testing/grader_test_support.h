@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grader.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge::testing {
 

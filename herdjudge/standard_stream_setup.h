@@ -1,5 +1,6 @@
-// Makes the standard streams ready for the dialogue. Each platform has its
-// own file; CMake compiles one of them.
+// The per-platform binding of the standard streams: makes them ready for
+// the dialogue. Each platform has its own file
+// (standard_stream_setup_<platform>.cc); CMake compiles one of them.
 #pragma once
 
 namespace herdjudge {

@@ -1,6 +1,7 @@
-// The byte sources and text sinks that the grader reads and writes through,
-// so that a whole run can be driven from memory as well as from the
-// standard streams and files.
+// The interfaces that the grader reads and writes through, byte sources and
+// text sinks, with their in-memory implementations, so that a whole run can
+// be driven from memory as well as from the standard streams and files
+// (stdio_streams.h).
 #pragma once
 
 #include <cstddef>
