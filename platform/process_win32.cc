@@ -175,13 +175,7 @@ class InheritList {
 
 // The command line that CreateProcessA gets for a request.
 std::string commandLineOf(const StartRequest& request) {
-  if (request.arguments.empty()) return request.commandLine;
-  std::string line;
-  for (const std::string& argument : request.arguments) {
-    if (!line.empty()) line += ' ';
-    line += quoteArgument(argument);
-  }
-  return line;
+  return request.arguments.empty() ? request.commandLine : joinCommandLine(request.arguments);
 }
 
 // Forgets the child. Its job is closed once nothing runs in it; until then

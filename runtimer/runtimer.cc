@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "exit_status.h"
 #include "process.h"
 
 namespace runtimer {
@@ -23,7 +24,7 @@ int report(const char* line, int status) {
 // the cause on standard error.
 int judgeFailure(const platform::Failure& failure) {
   std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
-  return kJudgeFailureStatus;
+  return herdkit::kExitJudgeFailure;
 }
 
 }  // namespace

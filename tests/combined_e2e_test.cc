@@ -65,8 +65,8 @@ TEST_P(GraderUnderRelayTest, GivesTheVerdictOfARunAlone) {
   RunResult byItself = run(targetCommand("herdjudge"), direct);
 
   std::vector<std::string> argv = targetCommand("relay");
-  argv.push_back(platform::quoteArgument(helperPath("plays_script")) + " script.txt");
-  argv.push_back(platform::quoteArgument(targetPath("herdjudge")));
+  argv.push_back(platform::joinCommandLine({helperPath("plays_script"), "script.txt"}));
+  argv.push_back(platform::joinCommandLine({targetPath("herdjudge")}));
   RunResult r = run(argv, inDir(relayed));
 
   EXPECT_EQ(r.exitCode, 0);
@@ -99,10 +99,9 @@ TEST_P(PosixTimedRelayTest, LoopingContestantLeavesNothingBehind) {
   if (!std::filesystem::exists(second)) GTEST_SKIP() << GetParam() << " is not built";
   TempDir dir;
   writeFile(dir / "guess.in", kHerd);
-  using platform::quoteArgument;
-  std::string relayLine = quoteArgument(targetPath("relay")) + " " +
-                          quoteArgument(quoteArgument(helperPath("loops_forever"))) + " " +
-                          quoteArgument(second);
+  using platform::joinCommandLine;
+  std::string relayLine =
+      joinCommandLine({targetPath("relay"), joinCommandLine({helperPath("loops_forever")}), second});
   std::vector<std::string> argv = targetCommand("runtimer");
   argv.push_back(relayLine);
   argv.push_back("1000");

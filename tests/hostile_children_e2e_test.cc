@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e.h"
 #include "relay.h"
 
@@ -29,10 +30,9 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 // name of a file in `dir` that it gets as its argument.
 std::string helperLine(const std::string& helperAndFile, const TempDir& dir) {
   std::size_t blank = helperAndFile.find(' ');
-  std::string line = "\"" + helperPath(helperAndFile.substr(0, blank)) + "\"";
-  if (blank != std::string::npos)
-    line += " \"" + (dir / helperAndFile.substr(blank + 1)).string() + "\"";
-  return line;
+  std::vector<std::string> words = {helperPath(helperAndFile.substr(0, blank))};
+  if (blank != std::string::npos) words.push_back((dir / helperAndFile.substr(blank + 1)).string());
+  return platform::joinCommandLine(words);
 }
 
 const std::vector<HostileCase> kCases = {
