@@ -114,7 +114,8 @@ struct StartRequest {
   // arguments[0]) or a `commandLine`, which is split into arguments by the
   // Windows command-line rules (see command_line.h). No shell is involved.
   // A program name without a folder is looked up along PATH on POSIX
-  // systems; on Windows the system's own search order applies.
+  // systems (by findProgram, program_lookup.h); on Windows the system's own
+  // search order applies.
   std::vector<std::string> arguments;
   std::string commandLine;
 

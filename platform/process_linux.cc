@@ -32,6 +32,7 @@
 #include "command_line.h"
 #include "process.h"
 #include "process_posix.h"
+#include "program_lookup.h"
 
 extern char** environ;
 
@@ -464,40 +465,6 @@ std::vector<pid_t> adoptedTrees() {
 
 }  // namespace
 
-std::string findProgram(const std::string& name, int& error) {
-  auto check = [&error](const std::string& path) {
-    if (access(path.c_str(), X_OK) != 0) {
-      error = errno;
-      return false;
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      error = EACCES;  // what execve says of a folder
-      return false;
-    }
-    return true;
-  };
-  error = ENOENT;
-  if (name.empty()) return "";
-  if (name.find('/') != std::string::npos) return check(name) ? name : "";
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/bin:/usr/bin";
-  std::size_t begin = 0;
-  int firstError = ENOENT;
-  for (;;) {
-    std::size_t colon = dirs.find(':', begin);
-    std::string dir = dirs.substr(begin, colon == std::string::npos ? std::string::npos : colon - begin);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (check(candidate)) return candidate;
-    if (firstError == ENOENT) firstError = error;  // a file found but not runnable says more
-    if (colon == std::string::npos) {
-      error = firstError;
-      return "";
-    }
-    begin = colon + 1;
-  }
-}
-
 void preferGatedStarts(bool gated) { gatedStarts = gated; }
 
 void injectFailure(Step step, int systemError) {
@@ -512,9 +479,11 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
     failure = {true, "cannot start a program: no program named"};
     return false;
   }
+  std::string program;
   int lookupError = 0;
-  std::string program = findProgram(args[0], lookupError);
-  if (program.empty()) return fail(failure, "cannot start " + quoted(args[0]), lookupError, true);
+  if (!findProgram(args[0], program, lookupError)) {
+    return fail(failure, "cannot start " + quoted(args[0]), lookupError, true);
+  }
   ArgVector argv(args);
   ignoreBrokenPipeSignal();
   if (request.trackTree && !trackOrphans(failure)) return false;

@@ -33,20 +33,6 @@ platform::WaitResult waitFor(const platform::Process& child, std::uint32_t ms) {
   return platform::waitForExit(child, ms, failure);
 }
 
-TEST(FindProgramTest, LooksAlongPathAndTellsWhyNot) {
-  int error = 0;
-  EXPECT_FALSE(platform::findProgram("sh", error).empty());
-  EXPECT_EQ(platform::findProgram("no-such-program-anywhere", error), "");
-  EXPECT_EQ(error, ENOENT);
-  TempDir dir;
-  writeFile(dir / "plain", "not a program\n");
-  EXPECT_EQ(platform::findProgram((dir / "plain").string(), error), "");
-  EXPECT_EQ(error, EACCES);  // not executable
-  EXPECT_EQ(platform::findProgram(dir.path().string(), error), "");
-  EXPECT_EQ(error, EACCES);  // a folder
-  EXPECT_EQ(platform::findProgram(helperPath("exits_at_once"), error), helperPath("exits_at_once"));
-}
-
 TEST(StartTest, ProgramsThatCannotRunAreTheirNamersFault) {
   TempDir dir;
   writeFile(dir / "plain", "not a program\n");
