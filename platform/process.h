@@ -51,17 +51,26 @@ inline constexpr Handle kNoHandle = -1;
 // calling process.
 [[nodiscard]] bool writeBytes(Handle handle, const void* data, std::size_t size);
 
+// What a look into a pipe found.
+enum class PipeLook {
+  Bytes,    // bytes wait: `bytesCopied` of them were copied
+  Nothing,  // nothing waits yet, and a writer is still there
+  End,      // nothing waits, and every writer has gone
+  Refused,  // the system cannot look into this handle (not a pipe, among others)
+};
+
 // Copies up to `capacity` of the bytes waiting in a pipe into `buffer`
-// without taking them: a later read still gets them. Blocks until at least
-// one byte is waiting or the writers have all gone (then true with
-// `bytesCopied` 0). On Windows the look does not wait, so there true with
-// `bytesCopied` 0 may also mean that nothing has come yet; either way the
-// caller's next blocking read tells which. Returns false where the system
-// offers no such look, or not for this handle; the caller then reads one
-// byte at a time. It lets a reader find a line's end and take exactly the
-// line, leaving what follows in the pipe, with a few calls instead of one
-// per byte.
-[[nodiscard]] bool peekBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied);
+// without taking them: a later read still gets them. Does not wait. It lets
+// a reader find a line's end and take exactly the line, leaving what
+// follows in the pipe, with a few calls instead of one per byte.
+[[nodiscard]] PipeLook peekPipe(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied);
+
+// The same look, waiting while nothing waits and a writer is there, where
+// the system can wait for a pipe (Linux): there it never gives Nothing. On
+// Windows it does not wait, as peekPipe; the caller's blocking read then
+// waits for the next byte.
+[[nodiscard]] PipeLook peekPipeWaiting(Handle handle, void* buffer, std::size_t capacity,
+                                       std::size_t& bytesCopied);
 
 // Closes a handle; kNoHandle is ignored and a failure is not reported.
 void closeHandle(Handle handle);

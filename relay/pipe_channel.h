@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "look_spin.h"
 #include "process.h"
 
 namespace relay {
@@ -36,8 +37,11 @@ class PipeChannel {
 
   // Reads one line up to `delimiter` and takes nothing after it from the
   // pipe: where the system can look into the pipe, the waiting bytes are
-  // looked at and exactly the line is read; elsewhere one byte per read. The delimiter is not stored. With
-  // the delimiter LF every CR byte is dropped, wherever it stands. Returns
+  // looked at and exactly the line is read; elsewhere one byte per read.
+  // Before it blocks for bytes that have not come, it looks again without
+  // waiting for a while (LookSpin).
+  // The delimiter is not stored. With the delimiter LF every CR byte is
+  // dropped, wherever it stands. Returns
   // true for a line; for an end of data reported as a zero-byte read, true
   // only if something was gathered. Returns false when a read fails (a
   // broken pipe among others), when the line grows beyond kMaxLineBytes
@@ -54,12 +58,16 @@ class PipeChannel {
 
  private:
   bool gatherLine(std::string& line, char delimiter);
+  // Looks at what waits in the pipe, after the spin waiting for it where
+  // the system can.
+  platform::PipeLook lookWhenReady(char* buffer, std::size_t capacity, std::size_t& seen);
 
   // Bytes looked at, and at most taken, per read.
   static constexpr std::size_t kPeekBytes = 4096;
 
   platform::Handle readEnd_ = platform::kNoHandle;
-  bool peekWorks_ = true;  // cleared when the system cannot look into the pipe
+  bool looks_;  // cleared when the system cannot look into the pipe
+  LookSpin spin_;
   platform::Handle writeEnd_ = platform::kNoHandle;
 };
 
