@@ -48,13 +48,13 @@ class PipeChannel {
   // (what the child sends then is no line of the dialogue, and the relay's
   // memory stays small whatever it sends) or when memory for the line runs
   // out; `line` then holds no line.
-  bool readLine(std::string& line, char delimiter);
+  [[nodiscard]] bool readLine(std::string& line, char delimiter);
 
   // The longest line taken, without its delimiter and dropped CR bytes.
   static constexpr std::size_t kMaxLineBytes = 1 << 20;
 
   // Writes the whole text in one call; true if the call succeeded.
-  bool write(const std::string& text);
+  [[nodiscard]] bool write(const std::string& text);
 
  private:
   bool gatherLine(std::string& line, char delimiter);

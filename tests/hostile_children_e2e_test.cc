@@ -102,12 +102,14 @@ TEST(PosixRelayRunTest, LeavesNoDescriptorOrZombieBehind) {
   writeTurns(dir);
   std::string transcript = (dir / "logfile.log").string();
   // The first run may open what the process keeps for its whole life (the
-  // scratch pipe through which the relay looks into its pipes).
-  relay::runRelay(helperLine("says_hello", dir), helperLine("answers_world", dir), transcript);
+  // thread's scratch pipe through which the relay looks into its pipes).
+  ASSERT_EQ(relay::runRelay(helperLine("says_hello", dir), helperLine("answers_world", dir), transcript).end,
+            relay::RunOutcome::End::Relayed);
   std::size_t before = openDescriptors();
   for (const HostileCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    relay::runRelay(helperLine(c.child1, dir), helperLine(c.child2, dir), transcript);
+    EXPECT_EQ(relay::runRelay(helperLine(c.child1, dir), helperLine(c.child2, dir), transcript).end,
+              relay::RunOutcome::End::Relayed);
     EXPECT_EQ(readFile(transcript), withLineEnds(c.transcript));
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(ownChildren(), std::vector<std::string>{});
