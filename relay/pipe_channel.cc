@@ -65,7 +65,17 @@ platform::PipeLook PipeChannel::lookWhenReady(char* buffer, std::size_t capacity
       })) {
     return look;
   }
-  return platform::peekPipeWaiting(readEnd_, buffer, capacity, seen);
+  if (observer_ != nullptr) observer_->beforeWait(readEnd_);
+  look = platform::peekPipeWaiting(readEnd_, buffer, capacity, seen);
+  if (observer_ != nullptr) observer_->afterWait();
+  return look;
+}
+
+bool PipeChannel::readByteWaiting(char& byte, std::size_t& count) {
+  if (observer_ != nullptr) observer_->beforeWait(readEnd_);
+  bool read = platform::readBytes(readEnd_, &byte, 1, count);
+  if (observer_ != nullptr) observer_->afterWait();
+  return read;
 }
 
 bool PipeChannel::gatherLine(std::string& line, char delimiter) {
@@ -96,7 +106,7 @@ bool PipeChannel::gatherLine(std::string& line, char delimiter) {
     }
     char byte = 0;
     std::size_t count = 0;
-    if (!platform::readBytes(readEnd_, &byte, 1, count)) return false;
+    if (!readByteWaiting(byte, count)) return false;
     if (count == 0) return !line.empty();
     if (byte == delimiter) return true;
     if (delimiter == '\n' && byte == '\r') continue;

@@ -12,6 +12,17 @@ namespace relay {
 
 class PipeChannel {
  public:
+  // Told when readLine is about to wait for bytes that have not come, and
+  // when the wait is over; the relay watches the other child meanwhile.
+  class WaitObserver {
+   public:
+    virtual ~WaitObserver() = default;
+    // Before a wait for bytes on `readEnd`. It may itself wait until bytes
+    // or the end come there.
+    virtual void beforeWait(platform::Handle readEnd) = 0;
+    virtual void afterWait() = 0;
+  };
+
   // Thrown when the system cannot make the pipe.
   struct CreateError : std::runtime_error {
     CreateError() : std::runtime_error("a pipe cannot be made") {}
@@ -39,7 +50,7 @@ class PipeChannel {
   // pipe: where the system can look into the pipe, the waiting bytes are
   // looked at and exactly the line is read; elsewhere one byte per read.
   // Before it blocks for bytes that have not come, it looks again without
-  // waiting for a while (LookSpin).
+  // waiting for a while (LookSpin), and its WaitObserver, if any, is told.
   // The delimiter is not stored. With the delimiter LF every CR byte is
   // dropped, wherever it stands. Returns
   // true for a line; for an end of data reported as a zero-byte read, true
@@ -56,11 +67,16 @@ class PipeChannel {
   // Writes the whole text in one call; true if the call succeeded.
   [[nodiscard]] bool write(const std::string& text);
 
+  // Sets (or, with null, clears) the observer of readLine's waits.
+  void observeWaits(WaitObserver* observer) { observer_ = observer; }
+
  private:
   bool gatherLine(std::string& line, char delimiter);
   // Looks at what waits in the pipe, after the spin waiting for it where
   // the system can.
   platform::PipeLook lookWhenReady(char* buffer, std::size_t capacity, std::size_t& seen);
+  // Reads one byte, blocking, as the wait that the observer is told of.
+  bool readByteWaiting(char& byte, std::size_t& count);
 
   // Bytes looked at, and at most taken, per read.
   static constexpr std::size_t kPeekBytes = 4096;
@@ -68,6 +84,7 @@ class PipeChannel {
   platform::Handle readEnd_ = platform::kNoHandle;
   bool looks_;  // cleared when the system cannot look into the pipe
   LookSpin spin_;
+  WaitObserver* observer_ = nullptr;
   platform::Handle writeEnd_ = platform::kNoHandle;
 };
 

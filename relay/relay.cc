@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "end_watch.h"
 #include "exit_status.h"
 
 namespace relay {
@@ -64,13 +65,18 @@ RunOutcome notStarted(const platform::Failure& failure) {
 
 // Strict turns until a read or a write fails; gives the end entry's child.
 int relayTurns(PipeChannel& output1, PipeChannel& input1, PipeChannel& output2, PipeChannel& input2,
-               Transcript& transcript) {
+               const platform::Process& child2, Transcript& transcript) {
+  // While the relay waits for child 1's line, child 2's end closes child
+  // 1's input.
+  EndWatch watch(output2, input1, child2);
+  output1.observeWaits(&watch);
   std::string line;
   int failed = 0;
   while (failed == 0) {
     failed = passLine(1, output1, input2, line, transcript);
     if (failed == 0) failed = passLine(2, output2, input1, line, transcript);
   }
+  output1.observeWaits(nullptr);
   return failed;
 }
 
@@ -103,7 +109,7 @@ RunOutcome runRelay(const std::string& commandLine1, const std::string& commandL
       return notStarted(failure);
     }
 
-    int failed = relayTurns(output1, input1, output2, input2, transcript);
+    int failed = relayTurns(output1, input1, output2, input2, child2, transcript);
     transcript.record(failed == 1 ? "1" : "2", " terminated\n");
 
     // Both children are ended before the relay closes its ends of their
