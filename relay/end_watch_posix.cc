@@ -14,7 +14,7 @@ struct EndWatch::State {
 };
 
 EndWatch::EndWatch(PipeChannel& output2, PipeChannel& input1, const platform::Process&)
-    : state_(new State{output2, input1}) {}
+    : state_(std::make_unique<State>(State{output2, input1})) {}
 
 EndWatch::~EndWatch() = default;
 

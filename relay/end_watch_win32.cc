@@ -23,6 +23,9 @@ constexpr auto kLookAgain = std::chrono::milliseconds(5);
 }  // namespace
 
 struct EndWatch::State {
+  State(PipeChannel& output2, PipeChannel& input1, HANDLE child2)
+      : output2(output2), input1(input1), child2(child2) {}
+
   PipeChannel& output2;
   PipeChannel& input1;
   HANDLE child2;
@@ -46,7 +49,7 @@ struct EndWatch::State {
 };
 
 EndWatch::EndWatch(PipeChannel& output2, PipeChannel& input1, const platform::Process& child2)
-    : state_(new State{output2, input1, platform::native(child2.process)}) {
+    : state_(std::make_unique<State>(output2, input1, platform::native(child2.process))) {
   // Without its event or its thread the watch does nothing: the relay
   // then waits as it did without it.
   if (state_->stop == nullptr) return;
