@@ -38,6 +38,7 @@
 #include "command_line.h"
 #include "run_command.h"
 #include "sandbox.h"
+#include "system_facts.h"
 
 namespace judgeall {
 namespace {

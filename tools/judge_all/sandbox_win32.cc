@@ -13,6 +13,7 @@
 #include "process_win32.h"
 #include "run_command.h"
 #include "sandbox.h"
+#include "system_facts.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
-// judge-all's needs of a POSIX system beyond the process layer.
-#include "run_command.h"
+// What judge-all knows of a POSIX system.
+#include "system_facts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-// judge-all's needs of Windows beyond the process layer.
+// What judge-all knows of Windows.
 #include <io.h>
 
 #include <cctype>
 #include <cstdio>
 
 #include "process_win32.h"
-#include "run_command.h"
+#include "system_facts.h"
 
 namespace judgeall {
 
