@@ -120,7 +120,8 @@ constexpr long kRoundTrips = 20000;
 long lineLength = 6;
 
 std::string pinger() {
-  return joinCommandLine({helper("pings_and_waits"), std::to_string(kRoundTrips), std::to_string(lineLength)});
+  return joinCommandLine(
+      {helper("pings_and_waits"), std::to_string(kRoundTrips), std::to_string(lineLength)});
 }
 
 std::string answerer() { return joinCommandLine({helper("answers_every_line")}); }
@@ -251,7 +252,7 @@ void benchRunner(int rounds) {
          if (reportedMilliseconds(report) != -1) fail("runtimer let a looping child finish");
          return s;
        },
-       [&] { return runQuietly(joinCommandLine({kTimeout, "-s", "KILL", "0.2", helper("loops_forever")})); }});
+       [] { return runQuietly(joinCommandLine({kTimeout, "-s", "KILL", "0.2", helper("loops_forever")})); }});
   std::printf("\nRunner: median of %d runs each (%d for /bin/true)\n", rounds, rounds * 10);
   std::printf("  /bin/true run directly:                      %8.3f ms\n", start[0].wall * 1e3);
   std::printf("  under a minimal fork-exec-wait program:      %8.3f ms\n", start[1].wall * 1e3);

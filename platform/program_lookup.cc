@@ -9,7 +9,7 @@ namespace {
 
 // Checks the files that `name` may stand for in `folder` (empty: the name
 // alone). A file found that does not count gives the first reason kept.
-bool checkCandidates(const std::string& folder, const std::string& name, std::string& file,
+[[nodiscard]] bool checkCandidates(const std::string& folder, const std::string& name, std::string& file,
                      int& firstReason) {
   for (const std::string& fileName : lookup::fileNames(name)) {
     const std::string candidate = folder.empty() ? fileName : lookup::inFolder(folder, fileName);

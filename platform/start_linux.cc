@@ -76,7 +76,7 @@ class OpenedStreams {
   }
 
  private:
-  bool openFile(const std::string& path, int flags, int& fd, Failure& failure) {
+  [[nodiscard]] bool openFile(const std::string& path, int flags, int& fd, Failure& failure) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return fail(failure, Step::OpenStream, errno, path);
     opened_.push_back(fd);
@@ -125,7 +125,7 @@ pid_t forkPatiently(const ChildPlan& plan, Suspension suspension, int& error) {
 }
 
 // A child that failed before its program ran: reaped, with its step.
-bool failedInChild(pid_t pid, const ChildReport& report, const std::string& program, Failure& failure) {
+[[nodiscard]] bool failedInChild(pid_t pid, const ChildReport& report, const std::string& program, Failure& failure) {
   reapBlocking(pid);
   forgetStarted(pid);
   bool programCannotRun = report.step == Step::LoadProgram && isProgramError(report.error);
@@ -133,7 +133,7 @@ bool failedInChild(pid_t pid, const ChildReport& report, const std::string& prog
 }
 
 // Waits until a traced child has stopped before its first instruction.
-bool holdTraced(pid_t pid, const std::string& program, Failure& failure) {
+[[nodiscard]] bool holdTraced(pid_t pid, const std::string& program, Failure& failure) {
   int state = 0;
   while (waitpid(pid, &state, 0) < 0 && errno == EINTR) {
   }
@@ -145,7 +145,7 @@ bool holdTraced(pid_t pid, const std::string& program, Failure& failure) {
 // One start: fork (vfork unless the child must wait on a gate, which it
 // cannot do while its parent waits for it), then learn from the status pipe
 // whether the program runs.
-bool launch(const std::string& program, const ArgVector& argv, const ChildPlan& base,
+[[nodiscard]] bool launch(const std::string& program, const ArgVector& argv, const ChildPlan& base,
             Suspension suspension, Process& child, Failure& failure) {
   ChildPlan plan = base;
   plan.program = program.c_str();

@@ -47,7 +47,7 @@ class OpenedStreams {
   }
 
  private:
-  bool openFile(const std::string& path, DWORD access, DWORD disposition, HANDLE& handle,
+  [[nodiscard]] bool openFile(const std::string& path, DWORD access, DWORD disposition, HANDLE& handle,
                 Failure& failure) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,

@@ -40,7 +40,7 @@ namespace {
 
 // Whether the child has ended, without reaping it; false with `error` set
 // when the system cannot tell.
-bool hasEnded(const Process& child, bool& ended, int& error) {
+[[nodiscard]] bool hasEnded(const Process& child, bool& ended, int& error) {
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(child.process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     error = errno;

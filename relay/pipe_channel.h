@@ -71,12 +71,12 @@ class PipeChannel {
   void observeWaits(WaitObserver* observer) { observer_ = observer; }
 
  private:
-  bool gatherLine(std::string& line, char delimiter);
+  [[nodiscard]] bool gatherLine(std::string& line, char delimiter);
   // Looks at what waits in the pipe, after the spin waiting for it where
   // the system can.
-  platform::PipeLook lookWhenReady(char* buffer, std::size_t capacity, std::size_t& seen);
+  [[nodiscard]] platform::PipeLook lookWhenReady(char* buffer, std::size_t capacity, std::size_t& seen);
   // Reads one byte, blocking, as the wait that the observer is told of.
-  bool readByteWaiting(char& byte, std::size_t& count);
+  [[nodiscard]] bool readByteWaiting(char& byte, std::size_t& count);
 
   // Bytes looked at, and at most taken, per read.
   static constexpr std::size_t kPeekBytes = 4096;
