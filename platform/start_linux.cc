@@ -125,7 +125,8 @@ pid_t forkPatiently(const ChildPlan& plan, Suspension suspension, int& error) {
 }
 
 // A child that failed before its program ran: reaped, with its step.
-[[nodiscard]] bool failedInChild(pid_t pid, const ChildReport& report, const std::string& program, Failure& failure) {
+[[nodiscard]] bool failedInChild(pid_t pid, const ChildReport& report, const std::string& program,
+                                 Failure& failure) {
   reapBlocking(pid);
   forgetStarted(pid);
   bool programCannotRun = report.step == Step::LoadProgram && isProgramError(report.error);
@@ -146,7 +147,7 @@ pid_t forkPatiently(const ChildPlan& plan, Suspension suspension, int& error) {
 // cannot do while its parent waits for it), then learn from the status pipe
 // whether the program runs.
 [[nodiscard]] bool launch(const std::string& program, const ArgVector& argv, const ChildPlan& base,
-            Suspension suspension, Process& child, Failure& failure) {
+                          Suspension suspension, Process& child, Failure& failure) {
   ChildPlan plan = base;
   plan.program = program.c_str();
   plan.argv = argv.data();
