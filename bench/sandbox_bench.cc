@@ -56,7 +56,7 @@ int main() {
   run.contestant = {program};
   run.herdFile = folder / "guess.in";
   run.runsRoot = folder;
-  const std::string direct = platform::quoteArgument(program);
+  const std::string direct = platform::joinCommandLine({program});
   const std::string sandboxed = judgeall::sandboxedCommandLine(run);
 
   constexpr int kRuns = 31;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "exit_status.h"
 #include "process.h"
 #include "runner_report.h"
 
@@ -25,7 +26,7 @@ int report(const std::string& line, int status) {
 // the cause on standard error.
 int judgeFailure(const platform::Failure& failure) {
   std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
-  return kJudgeFailureStatus;
+  return herdkit::kExitJudgeFailure;
 }
 
 }  // namespace

@@ -284,9 +284,7 @@ std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem
     run.limits = setup.limits;
     return sandboxedCommandLine(run);
   }
-  std::string line;
-  for (const std::string& word : setup.contestant) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
-  return line;
+  return platform::joinCommandLine(setup.contestant);
 }
 
 void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
@@ -343,9 +341,8 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
   std::filesystem::remove_all(checkDir, error);
 
   if (artifacts.graderCheck.started && artifacts.graderCheck.exitCode == 1) {
-    const std::string relayLine = platform::quoteArgument(setup.relay.string()) + " " +
-                                  platform::quoteArgument(contestantCommandLine(setup, workDir, slot)) + " " +
-                                  platform::quoteArgument(setup.herdjudge.string());
+    const std::string relayLine = platform::joinCommandLine(
+        {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
     artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
                                    workDir, workDir / "runtimer.out", workDir / "runtimer.err",
                                    2 * setup.timeLimitMs + 10000});

@@ -1,9 +1,7 @@
 #include "program_paths.h"
 
-#include <cstdlib>
-#include <sstream>
-
 #include "command_line.h"
+#include "program_lookup.h"
 #include "system_facts.h"
 #include "usage_error.h"
 
@@ -20,16 +18,10 @@ std::string whyNotRunnable(const fs::path& program) {
 }
 
 std::optional<fs::path> findAlongPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, pathListSeparator());) {
-    if (folder.empty()) continue;
-    // On Windows a program may be named without its .exe.
-    for (const fs::path& file : {fs::path(folder) / name, fs::path(folder) / programFileName(name)}) {
-      if (isRunnable(file)) return fs::absolute(file);
-    }
-  }
-  return std::nullopt;
+  std::string file;
+  int error = 0;
+  if (!platform::findProgram(name, file, error)) return std::nullopt;
+  return fs::absolute(file);
 }
 
 // The contestant runs in another folder (in its sandbox, where only the

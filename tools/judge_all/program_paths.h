@@ -13,7 +13,8 @@ namespace judgeall {
 // Why `program` cannot be started, or empty when it can.
 std::string whyNotRunnable(const std::filesystem::path& program);
 
-// Looks a bare program name up along PATH, as a shell would.
+// Looks a bare program name up along PATH by the kit's one rule
+// (platform::findProgram), and makes the file found absolute.
 std::optional<std::filesystem::path> findAlongPath(const std::string& name);
 
 // The contestant's command line split into its words, with the program an

@@ -18,9 +18,6 @@ std::filesystem::path ownProgramFolder(const char* argv0);
 // "relay.exe" on Windows).
 std::string programFileName(const std::string& name);
 
-// What separates the folders in PATH: ':' on POSIX systems, ';' on Windows.
-char pathListSeparator();
-
 // Whether `file` is a program that can be started.
 bool isRunnable(const std::filesystem::path& file);
 

@@ -17,8 +17,6 @@ std::filesystem::path ownProgramFolder(const char* argv0) {
 
 std::string programFileName(const std::string& name) { return name; }
 
-char pathListSeparator() { return ':'; }
-
 bool isRunnable(const std::filesystem::path& file) {
   struct stat info{};
   return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;

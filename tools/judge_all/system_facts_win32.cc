@@ -20,8 +20,6 @@ std::filesystem::path ownProgramFolder(const char* argv0) {
 
 std::string programFileName(const std::string& name) { return name + ".exe"; }
 
-char pathListSeparator() { return ';'; }
-
 bool isRunnable(const std::filesystem::path& file) {
   // Only programs proper: the system would run a .bat or .cmd file through
   // its command shell.

@@ -1,36 +1,15 @@
-// Processes on Windows: CreateProcessA with an explicit inherit list, and a
-// job object per child, in which it is put before any of its code runs.
-// Everything the child starts joins its job; the job ends its processes when
-// the caller lets go of it, at the latest when the caller ends, however it
-// ends.
-#include "process_win32.h"
-
+// Starting a child on Windows: CreateProcessA with an explicit inherit list,
+// suspended, then put in a job of its own (jobs_win32.cc) before any of its
+// code runs, and resumed unless it was asked for suspended.
 #include <algorithm>
-#include <atomic>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "command_line.h"
+#include "failure.h"
+#include "jobs_win32.h"
 
 namespace platform {
 namespace {
-
-// How long terminate and terminateTree wait for what they ended to be gone.
-// Ending a process is quick; the bound only keeps a caller from hanging on
-// one that the system cannot end.
-constexpr DWORD kGoneWithinMs = 10000;
-
-std::atomic<DWORD> injectedErrors[4];
-
-// The error injected for the next call of `step`, or 0.
-DWORD takeInjected(Step step) { return injectedErrors[static_cast<int>(step)].exchange(0); }
-
-bool fail(Failure& failure, const std::string& what, DWORD error, bool programCannotRun = false) {
-  failure.programCannotRun = programCannotRun;
-  failure.message = what + ": " + systemMessage(error);
-  return false;
-}
 
 // Errors of CreateProcess that say the program itself cannot be run.
 bool isProgramError(DWORD error) {
@@ -38,49 +17,6 @@ bool isProgramError(DWORD error) {
          error == ERROR_BAD_EXE_FORMAT || error == ERROR_ACCESS_DENIED ||
          error == ERROR_INVALID_NAME || error == ERROR_EXE_MACHINE_TYPE_MISMATCH ||
          error == ERROR_EXE_MARKED_INVALID || error == ERROR_BAD_PATHNAME;
-}
-
-// The job of every child, by the child's process handle, and the jobs of
-// released children in which processes still run. Those are never closed:
-// the system closes them when the caller ends, and with them ends whatever
-// their processes left running. Children are started and released from
-// several threads at once (judge-all's parallel runs), so one lock guards
-// both.
-struct ChildJobs {
-  std::mutex lock;
-  std::map<Handle, HANDLE> byChild;
-  std::vector<HANDLE> keptUntilExit;
-};
-
-ChildJobs& childJobs() {
-  static ChildJobs jobs;
-  return jobs;
-}
-
-void rememberJob(const Process& child, HANDLE job) {
-  ChildJobs& jobs = childJobs();
-  std::lock_guard<std::mutex> held(jobs.lock);
-  jobs.byChild[child.process] = job;
-}
-
-HANDLE jobOf(const Process& child) {
-  ChildJobs& jobs = childJobs();
-  std::lock_guard<std::mutex> held(jobs.lock);
-  auto found = jobs.byChild.find(child.process);
-  return found == jobs.byChild.end() ? nullptr : found->second;
-}
-
-bool jobIsEmpty(HANDLE job) {
-  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-  return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
-                                   sizeof accounting, nullptr) &&
-         accounting.ActiveProcesses == 0;
-}
-
-// Waits, within kGoneWithinMs, until no process of the job is left.
-void waitUntilJobIsEmpty(HANDLE job) {
-  DWORD start = GetTickCount();
-  while (!jobIsEmpty(job) && GetTickCount() - start <= kGoneWithinMs) Sleep(1);
 }
 
 // Handles opened for a child's streams, closed when the start is over.
@@ -95,7 +31,7 @@ class OpenedStreams {
 
   // The handle that the child gets for `stream` in standard slot `slot`
   // (0 input, 1 output, 2 error); null for the caller's own.
-  bool open(const Stream& stream, int slot, HANDLE& handle, Failure& failure) {
+  [[nodiscard]] bool open(const Stream& stream, int slot, HANDLE& handle, Failure& failure) {
     bool input = slot == 0;
     handle = nullptr;
     switch (stream.source) {
@@ -111,14 +47,14 @@ class OpenedStreams {
   }
 
  private:
-  bool openFile(const std::string& path, DWORD access, DWORD disposition, HANDLE& handle,
+  [[nodiscard]] bool openFile(const std::string& path, DWORD access, DWORD disposition, HANDLE& handle,
                 Failure& failure) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       handle = nullptr;
-      return fail(failure, "cannot open \"" + path + "\"", GetLastError());
+      return fail(failure, Step::OpenStream, static_cast<int>(GetLastError()), path);
     }
     opened_.push_back(handle);
     return true;
@@ -175,72 +111,8 @@ class InheritList {
 
 // The command line that CreateProcessA gets for a request.
 std::string commandLineOf(const StartRequest& request) {
-  if (request.arguments.empty()) return request.commandLine;
-  std::string line;
-  for (const std::string& argument : request.arguments) {
-    if (!line.empty()) line += ' ';
-    line += quoteArgument(argument);
-  }
-  return line;
+  return request.arguments.empty() ? request.commandLine : joinCommandLine(request.arguments);
 }
-
-// Forgets the child. Its job is closed once nothing runs in it; until then
-// it is kept until the caller ends.
-void closeChild(Process& child) {
-  ChildJobs& jobs = childJobs();
-  {
-    std::lock_guard<std::mutex> held(jobs.lock);
-    auto found = jobs.byChild.find(child.process);
-    if (found != jobs.byChild.end()) {
-      if (jobIsEmpty(found->second)) CloseHandle(found->second);
-      else jobs.keptUntilExit.push_back(found->second);
-      jobs.byChild.erase(found);
-    }
-  }
-  closeHandle(child.thread);
-  closeHandle(child.process);
-  child = Process{};
-}
-
-}  // namespace
-
-std::string systemMessage(DWORD error) {
-  char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text ? std::string(text, length) : "";
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message.empty() ? "system error " + std::to_string(error) : message;
-}
-
-void suppressErrorDialogs() {
-  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
-  UINT previous = SetErrorMode(kNoDialogs);
-  SetErrorMode(previous | kNoDialogs);
-}
-
-HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits) {
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (job == nullptr) return nullptr;
-  limits.BasicLimitInformation.LimitFlags |=
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  limits.BasicLimitInformation.LimitFlags &=
-      ~static_cast<DWORD>(JOB_OBJECT_LIMIT_BREAKAWAY_OK | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK);
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    DWORD error = GetLastError();
-    CloseHandle(job);
-    SetLastError(error);
-    return nullptr;
-  }
-  return job;
-}
-
-namespace {
 
 // One attempt of createSuspended.
 DWORD createSuspendedOnce(const std::string& commandLine, const ChildStart& how,
@@ -288,10 +160,16 @@ bool isMomentaryShortage(DWORD error) {
 
 }  // namespace
 
+void suppressErrorDialogs() {
+  constexpr UINT kNoDialogs = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  UINT previous = SetErrorMode(kNoDialogs);
+  SetErrorMode(previous | kNoDialogs);
+}
+
 DWORD createSuspended(const std::string& commandLine, const ChildStart& how,
                       PROCESS_INFORMATION& info) {
   for (int attempt = 0;; ++attempt) {
-    DWORD error = takeInjected(Step::Start);
+    DWORD error = static_cast<DWORD>(takeInjected(Step::Start));
     if (error == 0) error = createSuspendedOnce(commandLine, how, info);
     if (error == 0 || !isMomentaryShortage(error) || attempt == kStartRetries) return error;
     Sleep(static_cast<DWORD>(kFirstRetryPauseMs) << attempt);
@@ -313,11 +191,7 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   child = Process{};
   std::string commandLine = commandLineOf(request);
   std::vector<std::string> words = splitCommandLine(commandLine);
-  if (words.empty() || words[0].empty()) {
-    failure = {true, "cannot start a program: no program named"};
-    return false;
-  }
-  const std::string what = "cannot start \"" + words[0] + "\"";
+  if (words.empty() || words[0].empty()) return fail(failure, Step::FindProgram, 0, "", true);
 
   OpenedStreams opened;
   HANDLE handles[3] = {nullptr, nullptr, nullptr};
@@ -327,10 +201,9 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   }
   // Every child gets a job, tracked or not: that is what ends it, and what
   // it starts, with the caller. trackTree only lets terminateTree use it.
-  const std::string notTracked = "cannot track the processes that children start";
-  DWORD error = takeInjected(Step::TrackTree);
+  DWORD error = static_cast<DWORD>(takeInjected(Step::TrackTree));
   HANDLE job = error == 0 ? makeChildJob() : nullptr;
-  if (job == nullptr) return fail(failure, notTracked, error != 0 ? error : GetLastError());
+  if (job == nullptr) return fail(failure, Step::TrackTree, static_cast<int>(error != 0 ? error : GetLastError()));
 
   PROCESS_INFORMATION info{};
   ChildStart how{handles[0], handles[1], handles[2], nullptr,
@@ -338,95 +211,29 @@ bool start(const StartRequest& request, Process& child, Failure& failure) {
   error = createSuspended(commandLine, how, info);
   if (error != 0) {
     CloseHandle(job);
-    return fail(failure, what, error, isProgramError(error));
+    return fail(failure, Step::Start, static_cast<int>(error), words[0], isProgramError(error));
   }
   if ((error = putInJob(job, info)) != 0) {
     CloseHandle(job);
-    return fail(failure, notTracked, error);
+    return fail(failure, Step::TrackTree, static_cast<int>(error));
   }
   child.process = wrap(info.hProcess);
   child.thread = wrap(info.hThread);
   rememberJob(child, job);
   if (!request.suspended && !resume(child, failure)) {
+    // The child has not run: ending it is all that is left to do, and the
+    // refused resume is what the caller hears of.
     Failure ignored;
-    terminateTree(child, 1, ignored);
+    (void)terminateTree(child, 1, ignored);
     return false;
   }
   return true;
 }
 
 bool resume(Process& child, Failure& failure) {
-  DWORD error = takeInjected(Step::Resume);
+  DWORD error = static_cast<DWORD>(takeInjected(Step::Resume));
   if (error == 0 && ResumeThread(native(child.thread)) != static_cast<DWORD>(-1)) return true;
-  return fail(failure, "cannot let the program run", error != 0 ? error : GetLastError());
-}
-
-void raiseOwnPriority() {
-  SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
-}
-
-void raisePriority(const Process& child) {
-  SetPriorityClass(native(child.process), HIGH_PRIORITY_CLASS);
-}
-
-std::uint32_t tickMilliseconds() {
-  return GetTickCount();
-}
-
-WaitResult waitForExit(const Process& child, std::uint32_t timeoutMs, Failure& failure) {
-  if (DWORD error = takeInjected(Step::Wait)) {
-    fail(failure, "cannot wait for the program", error);
-    return WaitResult::Failed;
-  }
-  // A run is over when the program's primary thread ends, so that thread is
-  // what is waited for when it is known.
-  Handle waited = child.thread != kNoHandle ? child.thread : child.process;
-  switch (WaitForSingleObject(native(waited), timeoutMs)) {
-    case WAIT_OBJECT_0: return WaitResult::Ended;
-    case WAIT_TIMEOUT: return WaitResult::TimedOut;
-    default: break;
-  }
-  fail(failure, "cannot wait for the program", GetLastError());
-  return WaitResult::Failed;
-}
-
-std::optional<int> exitCode(const Process& child) {
-  DWORD code = 0;
-  if (WaitForSingleObject(native(child.process), 0) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(native(child.process), &code)) {
-    return std::nullopt;
-  }
-  return static_cast<int>(code);
-}
-
-void terminate(Process& child, unsigned exitCode) {
-  if (child.process == kNoHandle) return;
-  TerminateProcess(native(child.process), exitCode);
-  WaitForSingleObject(native(child.process), kGoneWithinMs);
-  closeChild(child);
-}
-
-bool terminateTree(Process& child, unsigned exitCode, Failure& failure) {
-  if (child.process == kNoHandle) return true;
-  // The child goes first, then everything in its job.
-  TerminateProcess(native(child.process), exitCode);
-  WaitForSingleObject(native(child.process), kGoneWithinMs);
-  bool ended = true;
-  HANDLE job = jobOf(child);
-  if (job != nullptr && !TerminateJobObject(job, exitCode)) {
-    ended = fail(failure, "cannot end the processes that the program started", GetLastError());
-  }
-  if (job != nullptr) waitUntilJobIsEmpty(job);
-  closeChild(child);
-  return ended;
-}
-
-void release(Process& child) {
-  closeChild(child);
-}
-
-void injectFailure(Step step, int systemError) {
-  injectedErrors[static_cast<int>(step)].store(static_cast<DWORD>(systemError));
+  return fail(failure, Step::Resume, static_cast<int>(error != 0 ? error : GetLastError()));
 }
 
 }  // namespace platform
