@@ -7,7 +7,7 @@
 #include "dialogue.h"
 #include "grader_state.h"
 #include "search.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 #include "verdict.h"
 
 namespace contestreport {
@@ -119,9 +119,9 @@ DialoguePicture HerdReplayer::replay(const Transcript& transcript) {
     step.text = asked.text;
     step.answer = asked.answer;
     step.cowsBefore = cowsBefore;
-    step.cowsLeft = herdjudge::countCows(asked.poss);
+    step.cowsLeft = herdjudge::countCows(asked.possibleCows);
     // Counted already when the adversary weighed the two sides.
-    step.stillNeeded = search_->questionsLeft(asked.poss);
+    step.stillNeeded = search_->questionsLeft(asked.possibleCows);
     if (picture.fellBehindAt == 0 && step.pace() > optimum_) picture.fellBehindAt = step.number;
     cowsBefore = step.cowsLeft;
     picture.steps.push_back(std::move(step));

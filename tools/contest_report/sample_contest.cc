@@ -136,12 +136,12 @@ Played play(Play how, const herdjudge::Herd& graderHerd, const contestant::Herd&
   herdjudge::QuestionSearch graderSearch(herdjudge::buildAnswerMasks(graderHerd), graderHerd.attributeCount);
   herdjudge::GraderState state;
   herdjudge::startRun(state, graderHerd.cowCount);
-  state.optimum = graderSearch.optimum(state.poss);
+  state.optimum = graderSearch.optimum(state.possibleCows);
   Player player(how, herd, search);
   herdjudge::StringSink replies;
   PlayerSource source(player, replies, played.transcript);
   const herdjudge::DialogueEnd end = herdjudge::runDialogue(state, graderSearch, source, replies);
-  const herdjudge::Verdict verdict = herdjudge::judge(state, end);
+  const herdjudge::Ending verdict = herdjudge::judge(state, end);
 
   RunRecord& run = played.run;
   run.questions = state.questionCount;

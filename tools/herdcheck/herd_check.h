@@ -8,7 +8,7 @@
 #include <string>
 
 #include "herd.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdcheck {
 
