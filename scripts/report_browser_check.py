@@ -170,8 +170,9 @@ def required_keys(document):
             keys.add(f"herds.{h}.optimum")
     for s, submission in enumerate(document["submissions"]):
         keys.update({f"submissions.{s}.total", f"submissions.{s}.rank"})
-        for r, _ in enumerate(submission["runs"]):
-            keys.update({f"submissions.{s}.runs.{r}.score", f"submissions.{s}.runs.{r}.questions"})
+        for r, run in enumerate(submission["runs"]):
+            if run:
+                keys.update({f"submissions.{s}.runs.{r}.score", f"submissions.{s}.runs.{r}.questions"})
     return keys
 
 
@@ -181,7 +182,7 @@ def check_report(chromium, report, screenshots):
     pages = {"index.html"}
     for submission in document["submissions"]:
         pages.add(submission["page"])
-        pages.update(run["page"] for run in submission["runs"])
+        pages.update(run["page"] for run in submission["runs"] if run)
     failures = []
     on_disk = {p.name for p in report.iterdir()} - {"report.json"}
     if on_disk != pages:
@@ -192,7 +193,7 @@ def check_report(chromium, report, screenshots):
         # A run that fell behind the optimum after a few questions, and its
         # submission's page.
         behind = [(sub, run) for sub in document["submissions"] for run in sub["runs"]
-                  if run["picture"]["fell_behind_at"] and len(run["picture"]["steps"]) >= 5]
+                  if run and run["picture"]["fell_behind_at"] and len(run["picture"]["steps"]) >= 5]
         shots = {"index.html": "report-standings.png"}
         if behind:
             shots[behind[0][0]["page"]] = "report-submission.png"

@@ -22,7 +22,7 @@ inline std::vector<std::string> judgeAllBaseOptions(bool sanitized) {
 
 struct ReportRow {
   std::string herd, verdict, detail, folder;
-  int questions = -1, score = -1, timeMs = -1;
+  int questions = -1, optimum = -1, score = -1, timeMs = -1;
 };
 
 inline std::vector<std::string> csvFields(const std::string& line) {
@@ -45,10 +45,10 @@ inline std::vector<ReportRow> readReport(const std::filesystem::path& csv) {
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
     const auto f = csvFields(line);
-    EXPECT_EQ(f.size(), 9u) << line;
-    if (f.size() != 9) continue;
+    EXPECT_EQ(f.size(), 10u) << line;
+    if (f.size() != 10) continue;
     auto number = [](const std::string& text) { return text.empty() ? -1 : std::stoi(text); };
-    rows.push_back({f[0], f[4], f[7], f[8], number(f[3]), std::stoi(f[5]), number(f[6])});
+    rows.push_back({f[0], f[5], f[8], f[9], number(f[3]), number(f[4]), std::stoi(f[6]), number(f[7])});
   }
   return rows;
 }

@@ -3,8 +3,11 @@
 // fills in; nothing here depends on how it judges.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "herd_check.h"
 
 namespace contestreport {
 
@@ -13,9 +16,13 @@ struct HerdEntry {
   // and is read (relative to the current folder) for the herd's size, its
   // optimum and the replay of the dialogues.
   std::string path;
+  // The herd as judge-all checked it, which spares the report a second
+  // check; when empty, the report checks the file itself.
+  std::optional<herdcheck::HerdCheck> check = std::nullopt;
 };
 
 struct RunRecord {
+  bool judged = true;           // false: the place of a run not judged (judging was interrupted)
   std::string verdict;          // "OK", "WRONG", "format fault", "Time limit", "judge error"
   int score = 0;
   int questions = -1;           // question lines of the contestant; -1: not known
@@ -32,14 +39,14 @@ struct Submission {
   std::vector<RunRecord> runs; // one per herd, in the order of Contest::herds; fewer while unjudged
 
   int total() const;
+  // The run on the h-th herd, if it was judged.
+  const RunRecord* runOn(std::size_t h) const { return h < runs.size() && runs[h].judged ? &runs[h] : nullptr; }
 };
 
 struct Contest {
   std::string title = "Contest";
   std::vector<HerdEntry> herds;
   std::vector<Submission> submissions;
-
-  int maxTotal() const { return 10 * static_cast<int>(herds.size()); }
 };
 
 }  // namespace contestreport

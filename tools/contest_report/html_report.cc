@@ -19,7 +19,7 @@ namespace contestreport {
 
 int Submission::total() const {
   int sum = 0;
-  for (const RunRecord& run : runs) sum += run.score;
+  for (const RunRecord& run : runs) sum += run.judged ? run.score : 0;
   return sum;
 }
 
@@ -138,7 +138,7 @@ class ReportWriter {
     rankSubmissions();
     json_ += "{\n\"title\": ";
     appendJsonString(json_, contest_.title);
-    json_ += ",\n\"max_total\": " + std::to_string(contest_.maxTotal()) + ",\n\"herds\": [";
+    json_ += ",\n\"max_total\": " + std::to_string(maxTotal()) + ",\n\"herds\": [";
     for (std::size_t h = 0; h < herds_.size(); ++h) appendHerdJson(h);
     json_ += "\n],\n\"submissions\": [";
     for (const SubmissionInfo& submission : byIndex_) writeSubmission(submission);
@@ -165,11 +165,17 @@ class ReportWriter {
                         (error ? error.message() : "a file of that name is in the way"));
   }
 
+  // 10 points per herd that can be judged.
+  int maxTotal() const {
+    return 10 * static_cast<int>(std::count_if(herds_.begin(), herds_.end(),
+                                               [](const HerdInfo& herd) { return herd.check.ok; }));
+  }
+
   void readHerds() {
     for (const HerdEntry& entry : contest_.herds) {
       HerdInfo herd;
       herd.entry = &entry;
-      herd.check = herdcheck::checkHerdFile(entry.path);
+      herd.check = entry.check ? *entry.check : herdcheck::checkHerdFile(entry.path);
       if (herd.check.ok) herd.replayer = std::make_unique<HerdReplayer>(herd.check.herd);
       herds_.push_back(std::move(herd));
     }
@@ -238,6 +244,10 @@ class ReportWriter {
     json_ += ", \"page\": \"" + info.page + "\", \"rank\": " + std::to_string(info.rank) +
              ", \"total\": " + std::to_string(info.total) + ", \"runs\": [";
     for (std::size_t h = 0; h < submission.runs.size(); ++h) {
+      if (!submission.runs[h].judged) {
+        json_ += h ? ",\n  null" : "\n  null";
+        continue;
+      }
       const DialoguePicture picture = pictureOf(submission.runs[h], h);
       writeFile(runPage(info.index, h), runPageText(info, h, picture));
       appendRunJson(info.index, h, picture);
@@ -308,7 +318,7 @@ class ReportWriter {
     out += "<h1>";
     appendHtml(out, contest_.title);
     out += "</h1>\n<p>" + std::to_string(contest_.submissions.size()) + " submissions, " +
-           std::to_string(herds_.size()) + " herds, at most " + std::to_string(contest_.maxTotal()) +
+           std::to_string(herds_.size()) + " herds, at most " + std::to_string(maxTotal()) +
            " points.</p>\n<h2>Standings</h2>\n<table><tr><th>rank</th><th class=\"l\">submission</th><th>total</th>";
     for (std::size_t h = 0; h < herds_.size(); ++h) {
       out += "<th title=\"";
@@ -326,7 +336,7 @@ class ReportWriter {
       out += "</a></td>";
       appendChecked(out, "td", prefix + "total", std::to_string(info.total));
       for (std::size_t h = 0; h < herds_.size(); ++h) {
-        const RunRecord* run = h < submission.runs.size() ? &submission.runs[h] : nullptr;
+        const RunRecord* run = submission.runOn(h);
         out += std::string("<td class=\"k ") + scoreKindClass(scoreKindOf(run)) + "\">";
         if (run == nullptr) {
           out += "–";
@@ -374,7 +384,7 @@ class ReportWriter {
       columns[h].label = std::to_string(h + 1);
       columns[h].path = herds_[h].entry->path;
       for (const Submission& submission : contest_.submissions) {
-        const RunRecord* run = h < submission.runs.size() ? &submission.runs[h] : nullptr;
+        const RunRecord* run = submission.runOn(h);
         ++columns[h].counts[static_cast<int>(scoreKindOf(run))];
       }
     }
@@ -414,7 +424,7 @@ class ReportWriter {
     appendHtml(out, submission.name);
     out += "</h1>\n<p>Total ";
     appendChecked(out, "b", prefix + "total", std::to_string(info.total));
-    out += " of " + std::to_string(contest_.maxTotal()) + " points, rank ";
+    out += " of " + std::to_string(maxTotal()) + " points, rank ";
     appendChecked(out, "b", prefix + "rank", std::to_string(info.rank));
     out += " of " + std::to_string(contest_.submissions.size()) + ".</p>\n";
     out += "<table><tr><th class=\"l\">herd</th><th>cows</th><th>attributes</th><th>questions</th>"
@@ -422,7 +432,7 @@ class ReportWriter {
            "<th class=\"l\">detail</th></tr>\n";
     for (std::size_t h = 0; h < herds_.size(); ++h) {
       out += "<tr><td class=\"l\">";
-      if (h >= submission.runs.size()) {
+      if (!submission.runOn(h)) {
         appendHtml(out, herds_[h].entry->path);
         out += "</td><td colspan=\"9\" class=\"l note\">not judged</td></tr>\n";
         continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pool.h"
 #include "usage_error.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,16 @@ std::vector<fs::path> collectHerds(const std::vector<std::string>& arguments) {
     }
   }
   return herds;
+}
+
+std::vector<ContestHerd> checkHerds(const std::vector<fs::path>& herds, int jobs) {
+  const StopFlag neverStopped{false};
+  auto checked = collectInPool<ContestHerd>(herds.size(), jobs, neverStopped, [&](std::size_t i, int) {
+    return ContestHerd{herds[i], herdcheck::checkHerdFile(herds[i].string())};
+  });
+  std::vector<ContestHerd> result;
+  for (auto& herd : checked) result.push_back(std::move(herd.value()));
+  return result;
 }
 
 }  // namespace judgeall

@@ -53,13 +53,15 @@ class JudgeAll : public ::testing::Test {
 const fs::path kSamples = fs::path(HERDKIT_SOURCE_DIR) / "samples";
 
 // Score 10 with nothing after "OK" means exactly as many questions as the
-// grader's optimum; the model's own search must agree on that number.
-void expectOptimalEverywhere(const std::vector<Row>& rows, const fs::path& herdFolder) {
+// grader's optimum; the model's own search must agree on that number, and
+// so must the optimum column.
+void expectOptimalEverywhere(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     EXPECT_EQ(row.verdict, "OK") << row.herd << ": " << row.detail;
     EXPECT_EQ(row.score, 10) << row.herd;
     EXPECT_EQ(row.detail, "") << row.herd;
-    EXPECT_EQ(row.questions, optimumOf(herdFolder / row.herd)) << row.herd;
+    EXPECT_EQ(row.questions, optimumOf(row.herd)) << row.herd;
+    EXPECT_EQ(row.optimum, row.questions) << row.herd;
   }
 }
 
@@ -74,7 +76,7 @@ TEST_F(JudgeAll, ModelScoresTenOnEverySampleHerd) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const auto rows = readReport(dir / "report.csv");
   EXPECT_GE(rows.size(), 8u);
-  expectOptimalEverywhere(rows, herds);
+  expectOptimalEverywhere(rows);
   // Without --keep the folders are gone, and the report names none.
   for (const Row& row : rows) EXPECT_EQ(row.folder, "") << row.herd;
   EXPECT_NE(run.out.find("Total score: " + std::to_string(10 * rows.size()) + " of "), std::string::npos) << run.out;
@@ -90,10 +92,10 @@ TEST_F(JudgeAll, ModelScoresTenOnHundredsOfGeneratedHerds) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const auto rows = readReport(dir / "report.csv");
   ASSERT_EQ(rows.size(), 300u);
-  expectOptimalEverywhere(rows, herds);
+  expectOptimalEverywhere(rows);
   // Parallel runs keep to their own folders: each holds its own herd.
   for (const Row& row : rows) {
-    EXPECT_EQ(readFile(dir / "kept" / row.folder / "guess.in"), readFile(herds / row.herd)) << row.folder;
+    EXPECT_EQ(readFile(dir / "kept" / row.folder / "guess.in"), readFile(row.herd)) << row.folder;
   }
 }
 
@@ -157,6 +159,8 @@ TEST_F(JudgeAll, HelpNamesEveryFileThatIsKept) {
   EXPECT_GE(files, 5);
 }
 
+// A herd that the grader would refuse is found once, before any run, and
+// named by its own path; it runs nothing and counts in no maximum.
 TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   fs::create_directories(herds);
   writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");
@@ -167,8 +171,14 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
     const auto rows = readReport(dir / "report.csv");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].verdict, "judge error") << contestant;
-    EXPECT_NE(rows[0].detail.find("herdjudge cannot judge the herd"), std::string::npos) << rows[0].detail;
+    EXPECT_EQ(rows[0].detail,
+              "the herd cannot be judged (left out of the maximum): cows 1 and 3 are alike in every attribute");
+    EXPECT_EQ(rows[0].folder, "");
     EXPECT_NE(rows[1].verdict, "judge error") << contestant;
+    EXPECT_NE(run.err.find("judge-all: " + (herds / "alike.in").string() + " cannot be judged: cows 1 and 3 are alike"),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(" of 10\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "kept" / "001-alike"));
     fs::remove_all(dir / "kept");
   }
 }

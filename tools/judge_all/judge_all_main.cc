@@ -1,16 +1,19 @@
-// judge-all: judges one contestant over a set of herds and prints a table.
+// judge-all: judges one contestant, or the submissions of a contest, over a
+// set of herds and prints a table or the standings.
 #include <iostream>
 #include <stdexcept>
 
+#include "contest.h"
 #include "herds.h"
-#include "judging.h"
+#include "html_pages.h"
+#include "interrupt.h"
 #include "options.h"
-#include "pool.h"
 #include "program_paths.h"
-#include "progress.h"
-#include "report.h"
 #include "report_file.h"
 #include "sandbox.h"
+#include "shown_text.h"
+#include "standings.h"
+#include "submissions.h"
 #include "system_facts.h"
 #include "work_folder.h"
 
@@ -29,11 +32,40 @@ JudgeSetup makeSetup(const Options& options, const char* argv0) {
   setup.runtimer = toolPath(tools, "runtimer");
   setup.relay = toolPath(tools, "relay");
   setup.herdjudge = toolPath(tools, "herdjudge");
-  setup.contestant = anchorContestant(options.contestant);
   setup.timeLimitMs = options.timeLimitMs;
   setup.sandboxed = options.sandboxed;
   setup.limits.memoryMb = options.memoryLimitMb;
   return setup;
+}
+
+// The submissions, each with its program checked and anchored.
+std::vector<SubmissionRuns> takeSubmissions(const Options& options, std::vector<std::vector<std::string>>& words) {
+  std::vector<SubmissionRuns> submissions;
+  if (!options.contest()) {
+    words.push_back(anchorContestant(options.contestant));
+    submissions.push_back({options.contestant, options.contestant, {}});
+    return submissions;
+  }
+  std::vector<std::string> notes;
+  for (const SubmissionEntry& entry : collectSubmissions(options.submissionSources, notes)) {
+    try {
+      words.push_back(anchorContestant(entry.command));
+    } catch (const UsageError& error) {
+      throw UsageError("submission " + entry.name + ": " + error.what());
+    }
+    submissions.push_back({entry.name, entry.command, {}});
+  }
+  for (const std::string& note : notes) std::cerr << "judge-all: " << shownText(note) << '\n';
+  return submissions;
+}
+
+void checkRejudged(const Options& options, const std::vector<fs::path>& herds) {
+  for (const std::string& rejudged : options.rejudge) {
+    const bool known = std::any_of(herds.begin(), herds.end(), [&](const fs::path& herd) {
+      return herd.lexically_normal() == fs::path(rejudged).lexically_normal();
+    });
+    if (!known) throw UsageError("--rejudge " + rejudged + " is none of the herds given");
+  }
 }
 
 void checkSandbox(const Options& options) {
@@ -45,22 +77,40 @@ void checkSandbox(const Options& options) {
   }
 }
 
-// Each herd is judged in a fresh folder of its own, so that no run sees
-// another's files, with the slot of its worker for its sandbox.
-std::vector<HerdOutcome> judgeAll(const JudgeSetup& setup, const std::vector<fs::path>& herds,
-                                  const WorkFolder& work, int jobs) {
-  ProgressBoard board(herds.size());
-  const ProgressDisplay display(board, std::cerr, stderrIsTerminal());
-  const StopFlag neverStopped{false};
-  auto judged = collectInPool<HerdOutcome>(herds.size(), jobs, neverStopped, [&](std::size_t i, int slot) {
-    board.started(slot, herds[i].filename().string());
-    HerdOutcome outcome = judgeHerd(setup, herds[i], work.runFolder(i, herds.size(), herds[i]), slot);
-    board.ended(slot);
-    return outcome;
+// Every path that judge-all writes besides the runs' folders, tried before
+// the first herd.
+void checkOutputs(const Options& options) {
+  if (options.report) {
+    if (const std::string why = whyReportCannotBeWritten(*options.report); !why.empty())
+      throw UsageError("cannot write the report " + options.report->string() + ": " + why);
+  }
+  if (options.html) {
+    if (const std::string why = whyHtmlCannotBeWritten(*options.html); !why.empty())
+      throw UsageError("cannot write the HTML report into " + options.html->string() + ": " + why);
+  }
+}
+
+void sayBadHerds(const std::vector<ContestHerd>& herds) {
+  for (const ContestHerd& herd : herds) {
+    if (herd.check.ok) continue;
+    std::cerr << "judge-all: " << shownText(herd.path.string())
+              << " cannot be judged: " << shownText(herd.check.error) << "; it is left out of the maximum\n";
+  }
+}
+
+bool writeReport(const Options& options, const ContestResults& results) {
+  const bool written = writeReportFile(*options.report, [&](std::ostream& out, bool json) {
+    if (options.contest()) {
+      if (json) writeStandingsJson(results, out);
+      else writeStandingsCsv(results, out);
+    } else {
+      const Summary summary = summaryOf(results);
+      if (json) writeJson(summary, out);
+      else writeCsv(summary, out);
+    }
   });
-  std::vector<HerdOutcome> outcomes;
-  for (auto& outcome : judged) outcomes.push_back(std::move(outcome.value()));
-  return outcomes;
+  if (!written) std::cerr << "judge-all: cannot write the report " << options.report->string() << '\n';
+  return written;
 }
 
 int run(int argc, char** argv) {
@@ -69,27 +119,59 @@ int run(int argc, char** argv) {
     std::cout << usageText();
     return 0;
   }
-  JudgeSetup setup = makeSetup(options, argv[0]);
-  const std::vector<fs::path> herds = collectHerds(options.herdArguments);
+  ContestJudging judging;
+  judging.setup = makeSetup(options, argv[0]);
+  judging.folderPerSubmission = options.contest();
+  judging.jobs = options.jobs;
+  judging.memoryLimitMb = options.memoryLimitMb;
+  judging.resume = options.resume;
+  judging.rejudge.assign(options.rejudge.begin(), options.rejudge.end());
+  std::vector<SubmissionRuns> submissions = takeSubmissions(options, judging.contestants);
+  const std::vector<fs::path> herdPaths = collectHerds(options.herdArguments);
+  checkRejudged(options, herdPaths);
   checkSandbox(options);
-  const WorkFolder work(options.keep);
-  setup.runsRoot = work.root();
+  checkOutputs(options);
 
-  Summary summary{options.contestant, options.timeLimitMs, judgeAll(setup, herds, work, options.jobs)};
-  printTable(summary, std::cout);
+  StopFlag stop{false};
+  stopOnInterrupt(stop);
+  const WorkFolder work(options.keep, options.resume);
+  judging.setup.runsRoot = work.root();
+  std::vector<ContestHerd> herds = checkHerds(herdPaths, options.jobs);
+  sayBadHerds(herds);
+  ContestResults results = emptyResults(std::move(submissions), std::move(herds), options.timeLimitMs);
+  judgeContest(judging, work, stop, results);
+  if (results.interrupted) {
+    std::cerr << "judge-all: interrupted: the runs under way were ended and are not counted; "
+              << results.runsJudged() << " of " << results.runsPlanned() << " runs judged\n";
+  }
+
+  if (options.contest()) printStandings(results, std::cout);
+  else printTable(summaryOf(results), std::cout);
+  // The pages draw each dialogue from its transcript, so they come before
+  // a temporary folder goes.
+  bool written = true;
+  if (options.html) {
+    if (const std::string why = writeHtml(results, *options.html); !why.empty()) {
+      std::cerr << "judge-all: cannot write the HTML report: " << shownText(why) << '\n';
+      written = false;
+    } else {
+      std::cout << "The HTML report is " << (*options.html / "index.html").string() << '\n';
+    }
+  }
   work.removeUnlessKept();
   if (work.kept()) {
     std::cout << "Transcripts and verdicts are kept in " << options.keep->string() << '\n';
   } else {
     // The folders are gone: the report names none.
-    for (HerdOutcome& herd : summary.herds) herd.workDir.clear();
+    for (SubmissionRuns& submission : results.submissions) {
+      for (auto& run : submission.runs) {
+        if (run) run->workDir.clear();
+      }
+    }
   }
-
-  bool reportWritten = true;
-  if (options.report && !(reportWritten = writeReportFile(summary, *options.report))) {
-    std::cerr << "judge-all: cannot write the report " << options.report->string() << '\n';
-  }
-  return summary.judgeErrors() == 0 && reportWritten ? 0 : 1;
+  if (options.report) written = writeReport(options, results) && written;
+  if (results.interrupted) return kInterruptedStatus;
+  return results.judgeErrors() == 0 && written ? 0 : 1;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "judging.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -21,14 +20,6 @@ std::vector<std::string> lines(const std::string& text) {
     result.push_back(line);
   }
   return result;
-}
-
-std::optional<int> wholeNumber(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -77,25 +68,6 @@ void judgeError(HerdOutcome& outcome, const std::string& why) {
   outcome.verdict = Verdict::JudgeError;
   outcome.score = 0;
   outcome.detail = why;
-}
-
-// The grader run alone on the herd must end with its format fault for the
-// empty input (status 1); anything else means it cannot judge this herd.
-bool graderAcceptsHerd(const RunArtifacts& artifacts, HerdOutcome& outcome) {
-  const CommandOutcome& check = artifacts.graderCheck;
-  if (!check.started) {
-    judgeError(outcome, "herdjudge cannot start: " + check.startError);
-  } else if (check.killedAtCap) {
-    judgeError(outcome, "herdjudge took too long to read the herd");
-  } else if (check.exitCode != 1) {
-    const auto errors = lines(artifacts.graderCheckErrors);
-    judgeError(outcome, "herdjudge cannot judge the herd (exit status " +
-                            std::to_string(check.exitCode) + ")" +
-                            (errors.empty() ? "" : ": " + errors.front()));
-  } else {
-    return true;
-  }
-  return false;
 }
 
 // Reads runtimer's report; false when the run failed on the judge's side.
@@ -224,6 +196,7 @@ TranscriptSummary summarizeTranscript(std::istream& in) {
     } else if (entry.kind == relay::TranscriptEntry::kLine && entry.child == 1) {
       if (!contestantSpoke) summary.firstContestantLine = entry.text;
       contestantSpoke = true;
+      ++summary.contestantLines;
       summary.questions += startsWith(entry.text, "Q");
     } else if (entry.kind == relay::TranscriptEntry::kLine) {
       summary.lastGraderReply = entry.text;
@@ -236,18 +209,8 @@ TranscriptSummary summarizeTranscript(std::istream& in) {
   return summary;
 }
 
-std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText) {
-  std::istringstream in(herdText);
-  std::string cows, attributes;
-  if (!(in >> cows >> attributes)) return std::nullopt;
-  auto c = wholeNumber(cows), a = wholeNumber(attributes);
-  if (!c || !a) return std::nullopt;
-  return std::pair{*c, *a};
-}
-
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome) {
   if (artifacts.transcript) outcome.questions = artifacts.transcript->questions;
-  if (!graderAcceptsHerd(artifacts, outcome)) return;
   bool timeLimit = false;
   if (!readRunnerReport(artifacts, outcome, timeLimit)) return;
   if (timeLimit) {
@@ -256,6 +219,8 @@ void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outco
     outcome.verdict = Verdict::TimeLimit;
     outcome.score = 0;
     outcome.detail = "no end within " + std::to_string(timeLimitMs) + " ms";
+    if (artifacts.transcript && artifacts.transcript->contestantLines == 0)
+      outcome.detail += "; no line received: does the program flush its output?";
     return;
   }
   readVerdict(artifacts, outcome);
@@ -301,15 +266,8 @@ void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
                       const std::filesystem::path& workDir, int slot) {
   HerdOutcome outcome;
-  outcome.herd = herdFile.filename().string();
+  outcome.herd = herdFile.string();
   outcome.workDir = workDir;
-  const auto herdStart = readStart(herdFile, kMaxReportBytes);
-  if (!herdStart) {
-    judgeError(outcome, "cannot read " + herdFile.string());
-    return outcome;
-  }
-  if (auto size = readHerdSize(*herdStart)) std::tie(outcome.cows, outcome.attributes) = *size;
-
   std::error_code error;
   if (!std::filesystem::create_directories(workDir, error)) {
     judgeError(outcome, "cannot make the fresh folder " + workDir.string() +
@@ -330,24 +288,12 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
   }
 
   RunArtifacts artifacts;
-  // herdjudge alone first, in a folder of its own, so that a herd it
-  // refuses shows as a judge error whatever the contestant does.
-  const auto checkDir = workDir / "grader-check";
-  std::filesystem::create_directory(checkDir, error);
-  artifacts.graderCheck = runCommand({{setup.herdjudge.string(), (workDir / "guess.in").string()},
-                                      checkDir, checkDir / "stdout.txt", checkDir / "stderr.txt",
-                                      std::max(60000, setup.timeLimitMs)});
-  artifacts.graderCheckErrors = readStart(checkDir / "stderr.txt", kMaxReportBytes).value_or("");
-  std::filesystem::remove_all(checkDir, error);
-
-  if (artifacts.graderCheck.started && artifacts.graderCheck.exitCode == 1) {
-    const std::string relayLine = platform::joinCommandLine(
-        {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
-    artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
-                                   workDir, workDir / "runtimer.out", workDir / "runtimer.err",
-                                   2 * setup.timeLimitMs + 10000});
-    gatherRun(workDir, artifacts);
-  }
+  const std::string relayLine = platform::joinCommandLine(
+      {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
+  artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
+                                 workDir, workDir / "runtimer.out", workDir / "runtimer.err",
+                                 2 * setup.timeLimitMs + 10000, setup.stop});
+  gatherRun(workDir, artifacts);
   classify(artifacts, setup.timeLimitMs, outcome);
   return outcome;
 }

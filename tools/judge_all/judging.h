@@ -5,6 +5,7 @@
 // without the sandbox could have written any of them.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -22,9 +23,10 @@ enum class Verdict { Ok, Wrong, FormatFault, TimeLimit, JudgeError };
 const char* verdictName(Verdict verdict);
 
 struct HerdOutcome {
-  std::string herd;         // the herd file's name
-  int cows = -1;            // -1 where the herd file does not say
+  std::string herd;         // the herd file's path as given
+  int cows = -1;            // -1 for a herd that cannot be judged
   int attributes = -1;
+  int optimum = -1;         // questions an optimal strategy needs in the worst case
   int questions = -1;       // question lines in the transcript; -1 without one
   Verdict verdict = Verdict::JudgeError;
   int score = 0;
@@ -37,6 +39,7 @@ struct HerdOutcome {
 // length costs no more than the bounded start that is kept of it.
 struct TranscriptSummary {
   int questions = 0;               // contestant lines that begin with "Q"
+  int contestantLines = 0;
   std::string firstContestantLine;
   std::string lastGraderReply;     // the last "2: " entry's line; empty without one
   bool graderReplied = false;
@@ -49,8 +52,6 @@ TranscriptSummary summarizeTranscript(std::istream& in);
 
 // What one judged run left behind, gathered for `classify`.
 struct RunArtifacts {
-  CommandOutcome graderCheck;      // herdjudge alone on the herd, empty input
-  std::string graderCheckErrors;   // its standard error
   CommandOutcome runner;           // runtimer
   std::string runnerOutput;        // runtimer's standard output (relay's too)
   std::optional<std::string> result;  // result.txt, if it exists and is no larger than a verdict
@@ -62,9 +63,6 @@ struct RunArtifacts {
 // failure on the judge's side is never put down to the contestant.
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome);
 
-// The counts on the first line of a herd file, if they are numbers.
-std::optional<std::pair<int, int>> readHerdSize(const std::string& herdText);
-
 struct JudgeSetup {
   std::filesystem::path runtimer, relay, herdjudge;
   std::vector<std::string> contestant;  // program (an absolute path) and arguments
@@ -72,12 +70,16 @@ struct JudgeSetup {
   bool sandboxed = true;
   SandboxLimits limits;
   std::filesystem::path runsRoot;       // the folder of all runs' folders
+  // Once set, a run under way is ended at once (its outcome then means
+  // nothing); none when empty.
+  const std::atomic<bool>* stop = nullptr;
 };
 
-// Judges one herd in `workDir`, which must not exist yet; it is made and
-// keeps the herd (guess.in), result.txt, logfile.log and runtimer's output.
-// `slot` tells the runs that are under way at the same time apart (0 to
-// jobs - 1).
+// Judges one herd, which herdcheck found fit to judge, in `workDir`, which
+// must not exist yet; it is made and keeps the herd (guess.in), result.txt,
+// logfile.log and runtimer's output. The herd's size and optimum are the
+// caller's to fill in. `slot` tells the runs that are under way at the same
+// time apart (0 to jobs - 1).
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
                       const std::filesystem::path& workDir, int slot);
 

@@ -17,11 +17,10 @@ TranscriptSummary transcriptOf(const std::string& text) {
   return summarizeTranscript(in);
 }
 
-// A run that went through: herdjudge accepted the herd, runtimer reported
-// a time, and relay left its transcript.
+// A run that went through: runtimer reported a time, and relay left its
+// transcript.
 RunArtifacts judgedRun(const std::string& result, const std::string& transcript) {
   RunArtifacts run;
-  run.graderCheck = {true, "", 1, false};
   run.runner = {true, "", 0, false};
   run.runnerOutput = "37 milliseconds\n";
   run.result = result;
@@ -149,6 +148,12 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
   const Case cases[] = {
       {"time limit", [](RunArtifacts& r) { r.runnerOutput = "Time limit\r\n"; r.result = ""; },
        Verdict::TimeLimit, "no end within 1000 ms"},
+      {"time limit without a line of the contestant",
+       [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.result = ""; r.transcript = transcriptOf(""); },
+       Verdict::TimeLimit, "no end within 1000 ms; no line received: does the program flush its output?"},
+      {"time limit after an empty line",
+       [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.result = ""; r.transcript = transcriptOf("1: \n"); },
+       Verdict::TimeLimit, "no end within 1000 ms"},
       {"time limit after a verdict", [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.result = "10\nOK"; },
        Verdict::TimeLimit, "no end within 1000 ms"},
       {"contestant ended without a claim",
@@ -166,14 +171,6 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
          r.transcript = transcriptOf("1: bwrap: execvp x: No such file\n2 terminated\n");
        },
        Verdict::JudgeError, "the sandbox could not start the program: bwrap: execvp x: No such file"},
-      {"grader refuses the herd",
-       [](RunArtifacts& r) { r.graderCheck.exitCode = 2; r.graderCheckErrors = "herdjudge: guess.in: cows 1 and 2 are alike\n"; },
-       Verdict::JudgeError, "herdjudge cannot judge the herd (exit status 2): herdjudge: guess.in: cows 1 and 2 are alike"},
-      {"grader cannot start",
-       [](RunArtifacts& r) { r.graderCheck = {false, "No such file or directory", -1, false}; },
-       Verdict::JudgeError, "herdjudge cannot start: No such file or directory"},
-      {"grader hangs on the herd", [](RunArtifacts& r) { r.graderCheck = {true, "", -1, true}; },
-       Verdict::JudgeError, "herdjudge took too long to read the herd"},
       {"grader diagnostic in the transcript",
        [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: herdjudge: out of memory\n1 terminated\n"); },
        Verdict::JudgeError, "herdjudge stopped: herdjudge: out of memory"},
@@ -200,17 +197,10 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
   }
 }
 
-TEST(HerdFiles, SizeFromTheFirstTwoNumbers) {
-  EXPECT_EQ(readHerdSize("4 2\nX X\n"), (std::pair{4, 2}));
-  EXPECT_EQ(readHerdSize("\n 50\t8 X"), (std::pair{50, 8}));
-  EXPECT_FALSE(readHerdSize("four 2"));
-  EXPECT_FALSE(readHerdSize("4"));
-}
-
 TEST(Report, TableCsvAndJson) {
   Summary summary{"prog \"x\"", 500, {}};
   HerdOutcome ok;
-  ok.herd = "a.in", ok.cows = 4, ok.attributes = 2, ok.questions = 2, ok.verdict = Verdict::Ok,
+  ok.herd = "herds/a.in", ok.cows = 4, ok.attributes = 2, ok.questions = 2, ok.optimum = 2, ok.verdict = Verdict::Ok,
   ok.score = 10, ok.timeMs = 12, ok.workDir = "root/001-a";
   HerdOutcome slow;
   slow.herd = "b,c.in", slow.verdict = Verdict::TimeLimit, slow.detail = "no end within 500 ms",
@@ -220,24 +210,42 @@ TEST(Report, TableCsvAndJson) {
   std::ostringstream table;
   printTable(summary, table);
   EXPECT_EQ(table.str(),
-            "herd    cows  attributes  questions  verdict     score        time\n"
-            "a.in       4           2          2  OK             10       12 ms\n"
-            "b,c.in     -           -          -  Time limit      0  Time limit\n"
+            "herd        cows  attributes  questions  optimum  verdict     score        time\n"
+            "herds/a.in     4           2          2        2  OK             10       12 ms\n"
+            "b,c.in         -           -          -        -  Time limit      0  Time limit\n"
             "Total score: 10 of 20\n"
             "  b,c.in: Time limit: no end within 500 ms\n");
 
   std::ostringstream csv;
   writeCsv(summary, csv);
   EXPECT_EQ(csv.str(),
-            "herd,cows,attributes,questions,verdict,score,time_ms,detail,folder\n"
-            "a.in,4,2,2,OK,10,12,,001-a\n"
-            "\"b,c.in\",,,,Time limit,0,,no end within 500 ms,\"002-b,c\"\n");
+            "herd,cows,attributes,questions,optimum,verdict,score,time_ms,detail,folder\n"
+            "herds/a.in,4,2,2,2,OK,10,12,,001-a\n"
+            "\"b,c.in\",,,,,Time limit,0,,no end within 500 ms,\"002-b,c\"\n");
 
   std::ostringstream json;
   writeJson(summary, json);
   EXPECT_NE(json.str().find("\"contestant\": \"prog \\\"x\\\"\""), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"total_score\": 10,\n  \"max_score\": 20"), std::string::npos);
   EXPECT_NE(json.str().find("{\"herd\": \"b,c.in\", \"cows\": null"), std::string::npos);
+}
+
+// A herd that cannot be judged has a row but no place in the maximum; a
+// herd that an interrupt left unjudged has a place but no row.
+TEST(Report, MaximumCountsTheHerdsThatCanBeJudged) {
+  HerdOutcome ok;
+  ok.herd = "a.in", ok.verdict = Verdict::Ok, ok.score = 10, ok.timeMs = 3;
+  HerdOutcome bad;
+  bad.herd = "bad.in", bad.detail = "the herd cannot be judged (left out of the maximum): cows 1 and 2 are alike";
+  Summary summary{"prog", 500, {ok, bad}, 1, 2};
+  std::ostringstream table, json;
+  printTable(summary, table);
+  writeJson(summary, json);
+  EXPECT_NE(table.str().find("Total score: 10 of 30\n"
+                             "Interrupted: 2 of 4 herds were not judged\n"
+                             "  bad.in: judge error: the herd cannot be judged"), std::string::npos) << table.str();
+  EXPECT_NE(json.str().find("\"max_score\": 30,\n  \"herds_not_judged\": 2"), std::string::npos) << json.str();
+  EXPECT_EQ(summary.judgeErrors(), 1);
 }
 
 TEST(ShownText, EscapesWhatATerminalWouldActOnAndInvalidUtf8) {

@@ -58,6 +58,46 @@ TEST(Options, ValueIsTheNextArgumentWhateverItIs) {
   EXPECT_FALSE(options.report);
 }
 
+// In the contest form every word that is no option is a herd.
+TEST(Options, ContestFormKeepsItsSourcesInOrder) {
+  const Options options = parseArguments({"--submission", "alice=./alice --fast", "herds", "--submissions", "subs",
+                                          "--submission", "bob=python3 b.py=x", "more.in", "--html", "pages"});
+  EXPECT_TRUE(options.contest());
+  EXPECT_EQ(options.contestant, "");
+  ASSERT_EQ(options.submissionSources.size(), 3u);
+  EXPECT_EQ(options.submissionSources[0].name, "alice");
+  EXPECT_EQ(options.submissionSources[0].command, "./alice --fast");
+  EXPECT_EQ(options.submissionSources[1].folder, "subs");
+  EXPECT_EQ(options.submissionSources[2].name, "bob");
+  EXPECT_EQ(options.submissionSources[2].command, "python3 b.py=x");
+  EXPECT_EQ(options.herdArguments, (Arguments{"herds", "more.in"}));
+  EXPECT_EQ(options.html, "pages");
+  EXPECT_FALSE(options.resume);
+}
+
+TEST(Options, RejudgeImpliesResume) {
+  const Options rejudging = parseArguments({"--keep", "k", "--rejudge", "h", "c", "h", "--rejudge", "g"});
+  EXPECT_TRUE(rejudging.resume);
+  EXPECT_EQ(rejudging.rejudge, (Arguments{"h", "g"}));
+  EXPECT_TRUE(parseArguments({"--keep", "k", "--resume", "c", "h"}).resume);
+}
+
+TEST(Options, SubmissionNames) {
+  struct Case { std::string name; std::string why; };
+  const Case cases[] = {
+      {"alice", ""},
+      {"team-7_v2.1+fix", ""},
+      {std::string(64, 'a'), ""},
+      {"", "it is empty"},
+      {std::string(65, 'a'), "it is longer than 64 characters"},
+      {".hidden", "it starts with a dot"},
+      {"a b", "it holds a character other than letters, digits and . _ + -"},
+      {"a/b", "it holds a character other than letters, digits and . _ + -"},
+      {"K\xc3\xbche", "it holds a character other than letters, digits and . _ + -"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(whyNotSubmissionName(c.name), c.why) << c.name;
+}
+
 TEST(Options, HelpStopsTheReadingWhereItStands) {
   struct Case { Arguments arguments; bool help; };
   const Case cases[] = {
@@ -91,6 +131,15 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"c", "h", "--jobs"}, "--jobs wants a value"},
       {{"c", "h", "--nonsense"}, "--nonsense wants a value"},
       {{"--nonsense", "1", "c", "h"}, "unknown option \"--nonsense\""},
+      {{"--submission", "alice", "h"}, "--submission wants NAME=COMMAND, not \"alice\""},
+      {{"--submission", "=./a", "h"}, "--submission: the name \"\" cannot name a submission: it is empty"},
+      {{"--submission", "a b=./a", "h"},
+       "--submission: the name \"a b\" cannot name a submission: it holds a character other than letters, digits "
+       "and . _ + -"},
+      {{"--submission", "alice=", "h"}, "--submission alice= has no command line"},
+      {{"--submission", "alice=./a"}, "at least one herd is needed"},
+      {{"--resume", "c", "h"}, "--resume wants the --keep folder of the runs"},
+      {{"--rejudge", "h", "c", "h"}, "--rejudge wants the --keep folder of the runs"},
   };
   for (const Case& c : cases) {
     try {

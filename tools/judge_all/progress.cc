@@ -11,9 +11,9 @@ constexpr const char* kClearToEnd = "\x1b[K";
 
 }  // namespace
 
-void ProgressBoard::started(std::size_t slot, const std::string& herd, Clock::time_point since) {
+void ProgressBoard::started(std::size_t slot, const std::string& run, Clock::time_point since) {
   std::lock_guard lock(lock_);
-  running_[slot] = {herd, since};
+  running_[slot] = {run, since};
 }
 
 void ProgressBoard::ended(std::size_t slot) {
@@ -32,9 +32,9 @@ std::string ProgressBoard::line(Clock::time_point now) const {
       break;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - run.since).count();
-    line += (listed > 1 ? ", " : " ") + shownText(run.herd).substr(0, 40) + " (" + std::to_string(seconds) + " s)";
+    line += (listed > 1 ? ", " : " ") + shownText(run.name).substr(0, 40) + " (" + std::to_string(seconds) + " s)";
   }
-  return line + "; " + std::to_string(done_) + " of " + std::to_string(total_) + " herds done";
+  return line + "; " + std::to_string(done_) + " of " + std::to_string(total_) + " " + unit_ + " done";
 }
 
 ProgressDisplay::ProgressDisplay(const ProgressBoard& board, std::ostream& out, bool shown)

@@ -20,9 +20,10 @@ class ProgressBoard {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit ProgressBoard(std::size_t total) : total_(total) {}
+  // `total` runs, counted as `unit` ("herds", "runs").
+  ProgressBoard(std::size_t total, std::string unit) : total_(total), unit_(std::move(unit)) {}
 
-  void started(std::size_t slot, const std::string& herd, Clock::time_point since = Clock::now());
+  void started(std::size_t slot, const std::string& run, Clock::time_point since = Clock::now());
   void ended(std::size_t slot);
 
   // "judging a.in (3 s), b.in (0 s) and 2 more; 5 of 40 herds done": at
@@ -32,11 +33,12 @@ class ProgressBoard {
 
  private:
   struct Run {
-    std::string herd;
+    std::string name;
     Clock::time_point since;
   };
 
   const std::size_t total_;
+  const std::string unit_;
   mutable std::mutex lock_;
   std::size_t done_ = 0;
   std::map<std::size_t, Run> running_;

@@ -24,7 +24,7 @@ TEST(ProgressLine, NamesAtMostTwoRunsInSlotOrder) {
       {5, "judging a.in (3 s), b.in (0 s) and 3 more; 0 of 9 herds done"},
   };
   for (const Case& c : cases) {
-    ProgressBoard board(9);
+    ProgressBoard board(9, "herds");
     // Started from the last slot down: the line follows the slots.
     for (int slot = c.running - 1; slot >= 0; --slot) {
       const std::string herd(1, static_cast<char>('a' + slot));
@@ -35,7 +35,7 @@ TEST(ProgressLine, NamesAtMostTwoRunsInSlotOrder) {
 }
 
 TEST(ProgressLine, EndedRunsLeaveTheLineAndCountAsDone) {
-  ProgressBoard board(4);
+  ProgressBoard board(4, "herds");
   board.started(0, "a.in", before(1000));
   board.started(1, "b.in", before(2000));
   board.ended(0);
@@ -50,13 +50,13 @@ TEST(ProgressLine, EndedRunsLeaveTheLineAndCountAsDone) {
 }
 
 TEST(ProgressLine, HerdNamesAreShownSafelyAndCut) {
-  ProgressBoard board(1);
+  ProgressBoard board(1, "runs");
   board.started(0, "\x1b[2J" + std::string(60, 'x') + ".in", kNow);
-  EXPECT_EQ(board.line(kNow), "judging \\x1b[2J" + std::string(33, 'x') + " (0 s); 0 of 1 herds done");
+  EXPECT_EQ(board.line(kNow), "judging \\x1b[2J" + std::string(33, 'x') + " (0 s); 0 of 1 runs done");
 }
 
 TEST(ProgressDisplay, WritesNothingOffATerminalAndWipesItsLineOnOne) {
-  ProgressBoard board(1);
+  ProgressBoard board(1, "runs");
   board.started(0, "a.in");
   std::ostringstream hidden, shown;
   { const ProgressDisplay display(board, hidden, false); }

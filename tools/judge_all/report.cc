@@ -15,8 +15,8 @@ std::string timeText(const HerdOutcome& herd) {
   return herd.timeMs < 0 ? "-" : std::to_string(herd.timeMs) + " ms";
 }
 
-// Every text of a report is shown text: control bytes and bytes that are
-// no valid UTF-8 arrive escaped, so the report is valid UTF-8 throughout.
+}  // namespace
+
 std::string csvField(const std::string& raw) {
   const std::string text = shownText(raw);
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
@@ -24,6 +24,8 @@ std::string csvField(const std::string& raw) {
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
+
+std::string csvNumber(long long value) { return value < 0 ? "" : std::to_string(value); }
 
 std::string jsonString(const std::string& raw) {
   const std::string text = shownText(raw);
@@ -43,9 +45,7 @@ std::string jsonString(const std::string& raw) {
   return quoted + "\"";
 }
 
-std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
-
-}  // namespace
+std::string jsonNumber(long long value) { return value < 0 ? "null" : std::to_string(value); }
 
 int Summary::totalScore() const {
   int total = 0;
@@ -60,11 +60,12 @@ int Summary::judgeErrors() const {
 }
 
 void printTable(const Summary& summary, std::ostream& out) {
-  const std::vector<std::string> header = {"herd", "cows", "attributes", "questions", "verdict", "score", "time"};
+  const std::vector<std::string> header = {"herd",    "cows",    "attributes", "questions",
+                                           "optimum", "verdict", "score",      "time"};
   std::vector<std::vector<std::string>> rows;
   for (const auto& herd : summary.herds) {
     rows.push_back({shownText(herd.herd), numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
-                    numberOrBlank(herd.questions), verdictName(herd.verdict),
+                    numberOrBlank(herd.questions), numberOrBlank(herd.optimum), verdictName(herd.verdict),
                     std::to_string(herd.score), timeText(herd)});
   }
   std::vector<std::size_t> widths(header.size());
@@ -76,7 +77,7 @@ void printTable(const Summary& summary, std::ostream& out) {
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       // The herd and verdict columns are text; the others are numbers.
-      const bool left = c == 0 || c == 4;
+      const bool left = c == 0 || c == 5;
       const std::string pad(widths[c] - row[c].size(), ' ');
       line += (c ? "  " : "") + (left ? row[c] + pad : pad + row[c]);
     }
@@ -86,6 +87,10 @@ void printTable(const Summary& summary, std::ostream& out) {
   printRow(header);
   for (const auto& row : rows) printRow(row);
   out << "Total score: " << summary.totalScore() << " of " << summary.maxScore() << '\n';
+  if (summary.notJudged > 0) {
+    out << "Interrupted: " << summary.notJudged << " of " << summary.herds.size() + summary.notJudged
+        << " herds were not judged\n";
+  }
   for (const auto& herd : summary.herds) {
     if (herd.score == herdkit::kFullScore || herd.detail.empty()) continue;
     out << "  " << shownText(herd.herd) << ": " << verdictName(herd.verdict) << ": " << shownText(herd.detail) << '\n';
@@ -93,13 +98,11 @@ void printTable(const Summary& summary, std::ostream& out) {
 }
 
 void writeCsv(const Summary& summary, std::ostream& out) {
-  out << "herd,cows,attributes,questions,verdict,score,time_ms,detail,folder\n";
+  out << "herd,cows,attributes,questions,optimum,verdict,score,time_ms,detail,folder\n";
   for (const auto& herd : summary.herds) {
-    out << csvField(herd.herd) << ',' << (herd.cows < 0 ? "" : std::to_string(herd.cows)) << ','
-        << (herd.attributes < 0 ? "" : std::to_string(herd.attributes)) << ','
-        << (herd.questions < 0 ? "" : std::to_string(herd.questions)) << ','
-        << verdictName(herd.verdict) << ',' << herd.score << ','
-        << (herd.timeMs < 0 ? "" : std::to_string(herd.timeMs)) << ',' << csvField(herd.detail) << ','
+    out << csvField(herd.herd) << ',' << csvNumber(herd.cows) << ',' << csvNumber(herd.attributes) << ','
+        << csvNumber(herd.questions) << ',' << csvNumber(herd.optimum) << ',' << verdictName(herd.verdict) << ','
+        << herd.score << ',' << csvNumber(herd.timeMs) << ',' << csvField(herd.detail) << ','
         << csvField(herd.workDir.filename().string()) << '\n';
   }
 }
@@ -108,12 +111,13 @@ void writeJson(const Summary& summary, std::ostream& out) {
   out << "{\n  \"contestant\": " << jsonString(summary.contestant)
       << ",\n  \"time_limit_ms\": " << summary.timeLimitMs
       << ",\n  \"total_score\": " << summary.totalScore()
-      << ",\n  \"max_score\": " << summary.maxScore() << ",\n  \"herds\": [";
+      << ",\n  \"max_score\": " << summary.maxScore()
+      << ",\n  \"herds_not_judged\": " << summary.notJudged << ",\n  \"herds\": [";
   for (std::size_t i = 0; i < summary.herds.size(); ++i) {
     const HerdOutcome& herd = summary.herds[i];
     out << (i ? ",\n" : "\n") << "    {\"herd\": " << jsonString(herd.herd)
         << ", \"cows\": " << jsonNumber(herd.cows) << ", \"attributes\": " << jsonNumber(herd.attributes)
-        << ", \"questions\": " << jsonNumber(herd.questions)
+        << ", \"questions\": " << jsonNumber(herd.questions) << ", \"optimum\": " << jsonNumber(herd.optimum)
         << ", \"verdict\": " << jsonString(verdictName(herd.verdict)) << ", \"score\": " << herd.score
         << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"detail\": " << jsonString(herd.detail)
         << ", \"folder\": " << jsonString(herd.workDir.filename().string()) << "}";

@@ -2,6 +2,7 @@
 // the process layer.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct CommandRequest {
   std::filesystem::path outputFile;     // receives its standard output
   std::filesystem::path errorFile;      // receives its standard error
   int capMs = 0;                        // it is killed after this long
+  // Once set, the program is ended at once, as at the cap; none when empty.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct CommandOutcome {
@@ -21,6 +24,7 @@ struct CommandOutcome {
   std::string startError;  // why it did not start
   int exitCode = -1;       // -1 when it did not exit normally
   bool killedAtCap = false;
+  bool stopped = false;    // ended because `stop` was set
 };
 
 // Runs the program with empty standard input and waits for it. When it has

@@ -1,6 +1,7 @@
 #include "work_folder.h"
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -21,22 +22,36 @@ fs::path makeTemporaryFolder() {
   throw std::runtime_error("cannot make a temporary folder");
 }
 
-fs::path takeKeptFolder(const fs::path& keep) {
-  fs::create_directories(keep);
-  if (!fs::is_empty(keep)) throw UsageError("the --keep folder " + keep.string() + " is not empty");
+fs::path takeKeptFolder(const fs::path& keep, bool resume) {
+  const std::string named = "the --keep folder " + keep.string();
+  std::error_code error;
+  fs::create_directories(keep, error);
+  if (error || !fs::is_directory(keep, error)) {
+    throw UsageError("cannot make " + named + ": " + (error ? error.message() : "a file is in the way"));
+  }
+  const bool ours = fs::exists(keep / kKeptFolderMark, error);
+  if (!fs::is_empty(keep, error) && !(resume && ours)) {
+    throw UsageError(named + (resume ? " holds no runs of judge-all (it has no " + std::string(kKeptFolderMark) + ")"
+                                     : " is not empty (--resume judges only the runs it does not hold)"));
+  }
+  std::ofstream mark(keep / kKeptFolderMark, std::ios::binary | std::ios::app);
+  mark.close();
+  if (!mark) throw UsageError("cannot write into " + named);
   return fs::absolute(keep);
 }
 
 }  // namespace
 
-WorkFolder::WorkFolder(const std::optional<fs::path>& keep)
-    : root_(keep ? takeKeptFolder(*keep) : makeTemporaryFolder()), kept_(keep.has_value()) {}
+WorkFolder::WorkFolder(const std::optional<fs::path>& keep, bool resume)
+    : root_(keep ? takeKeptFolder(*keep, resume) : makeTemporaryFolder()), kept_(keep.has_value()) {}
 
-fs::path WorkFolder::runFolder(std::size_t index, std::size_t count, const fs::path& herd) const {
+fs::path WorkFolder::runFolder(std::size_t index, std::size_t count, const fs::path& herd,
+                               const std::string& submission) const {
   std::string number = std::to_string(index + 1);
   const std::size_t width = std::max<std::size_t>(3, std::to_string(count).size());
   number.insert(0, width - number.size(), '0');
-  return root_ / (number + "-" + herd.stem().string());
+  const fs::path folder = submission.empty() ? root_ : root_ / submission;
+  return folder / (number + "-" + herd.stem().string());
 }
 
 void WorkFolder::removeUnlessKept() const {

@@ -64,13 +64,35 @@ TEST(WorkFolder, KeptFolderMustHoldNothing) {
     const WorkFolder work(dir / "used");
     ADD_FAILURE() << "took a folder in use";
   } catch (const UsageError& error) {
-    EXPECT_EQ(std::string(error.what()), "the --keep folder " + (dir / "used").string() + " is not empty");
+    EXPECT_EQ(std::string(error.what()), "the --keep folder " + (dir / "used").string() +
+                                              " is not empty (--resume judges only the runs it does not hold)");
   }
   EXPECT_EQ(readFile(dir / "used" / "001-a" / "result.txt"), "OK");
   // A file in its place cannot become the folder.
   placeFile(dir / "file", "mine");
   EXPECT_ANY_THROW(WorkFolder(dir / "file"));
   EXPECT_EQ(readFile(dir / "file"), "mine");
+}
+
+// --resume takes a folder of judge-all's own runs as it is, and no other.
+TEST(WorkFolder, ResumeTakesOnlyAFolderOfJudgeAllsRuns) {
+  testsupport::TempDir dir;
+  {
+    const WorkFolder first(dir / "kept");
+    placeFile(first.runFolder(2, 10, "herds/c.in", "alice") / "judged.txt", "a record");
+  }
+  EXPECT_THROW(WorkFolder(dir / "kept"), UsageError);
+  const WorkFolder resumed(dir / "kept", true);
+  EXPECT_EQ(readFile(dir / "kept" / "alice" / "003-c" / "judged.txt"), "a record");
+  const WorkFolder fresh(dir / "new", true);
+  EXPECT_TRUE(fs::exists(dir / "new" / kKeptFolderMark));
+  placeFile(dir / "other" / "notes.txt", "mine");
+  try {
+    const WorkFolder work(dir / "other", true);
+    ADD_FAILURE() << "resumed a folder of something else";
+  } catch (const UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("holds no runs of judge-all"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace
