@@ -2,6 +2,7 @@
 """Loads every page of a contest report in headless Chromium and checks it.
 
   report_browser_check.py --chromium PATH --report DIR [--screenshots DIR]
+                          [--judge-all-report FILE]
 
 For each page: no console message of level error or warning, no uncaught
 exception, no request that leaves the report's folder (no network, no
@@ -10,7 +11,9 @@ every element marked with data-check="KEY" shows the value at KEY of
 report.json (a dotted path; null shows as a dash). The numbers that the
 pages must show (totals, ranks, scores, questions, optimum) are each
 checked on some page. With --screenshots, one PNG of each kind of page
-goes into DIR.
+goes into DIR. With --judge-all-report, the report was written by judge-all,
+and every number and verdict shown must also be the one of judge-all's own
+JSON report (--report FILE.json) at the same key.
 
 Chromium is driven over its DevTools protocol on a pipe, with the Python
 standard library alone.
@@ -176,7 +179,34 @@ def required_keys(document):
     return keys
 
 
-def check_report(chromium, report, screenshots):
+# The values that judge-all's JSON report holds under the same keys as the
+# pages' report.json.
+JUDGE_ALL_KEYS = {"rank", "total", "max_total", "score", "questions", "time_ms", "verdict", "optimum", "cows",
+                  "attributes"}
+
+
+def judge_all_problems(judge_all, checks):
+    """The shown values that differ from judge-all's report, and the numbers it holds that no page shows."""
+    found = []
+    shown_keys = set()
+    for page, key, text in checks:
+        if key.rsplit(".", 1)[-1] not in JUDGE_ALL_KEYS:
+            continue
+        try:
+            expected = shown(value_at(judge_all, key))
+        except (KeyError, IndexError, ValueError, TypeError):
+            found.append("%s: %s is not in judge-all's report" % (page, key))
+            continue
+        shown_keys.add(key)
+        if text != expected:
+            found.append("%s: %s shows %r, judge-all's report holds %r" % (page, key, text, expected))
+    missing = required_keys(judge_all) - shown_keys
+    if missing:
+        found.append("numbers of judge-all's report that no page shows: %s" % sorted(missing)[:20])
+    return found
+
+
+def check_report(chromium, report, screenshots, judge_all=None):
     report = pathlib.Path(report).resolve()
     document = json.loads((report / "report.json").read_text(encoding="utf-8"))
     pages = {"index.html"}
@@ -200,6 +230,7 @@ def check_report(chromium, report, screenshots):
             shots[behind[0][1]["page"]] = "report-run.png"
 
     checked_keys = set()
+    all_checks = []
     browser = Browser(chromium, report.parent / "chromium.log")
     try:
         browser.open_tab()
@@ -220,6 +251,7 @@ def check_report(chromium, report, screenshots):
                 failures.append(page + ": shows no checked value")
             for key, text in facts["checks"]:
                 checked_keys.add(key)
+                all_checks.append((page, key, text))
                 try:
                     expected = shown(value_at(document, key))
                 except (KeyError, IndexError, ValueError):
@@ -241,6 +273,8 @@ def check_report(chromium, report, screenshots):
     missing = required_keys(document) - checked_keys
     if missing:
         failures.append("values that no page shows: %s" % sorted(missing)[:20])
+    if judge_all is not None:
+        failures += judge_all_problems(judge_all, all_checks)
     return len(pages), failures
 
 
@@ -249,8 +283,12 @@ def main():
     parser.add_argument("--chromium", required=True)
     parser.add_argument("--report", required=True)
     parser.add_argument("--screenshots")
+    parser.add_argument("--judge-all-report")
     options = parser.parse_args()
-    count, failures = check_report(options.chromium, options.report, options.screenshots)
+    judge_all = None
+    if options.judge_all_report:
+        judge_all = json.loads(pathlib.Path(options.judge_all_report).read_text(encoding="utf-8"))
+    count, failures = check_report(options.chromium, options.report, options.screenshots, judge_all)
     for failure in failures:
         print("FAIL " + failure)
     print("%d pages loaded; %d passed, %d failed" % (count, 0 if failures else 1, 1 if failures else 0))
