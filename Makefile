@@ -71,6 +71,7 @@ fuzz: ## builds the libFuzzer targets of the herd reader and the dialogue (clang
 fuzz-smoke: fuzz ## runs each fuzz target for FUZZ_SECONDS (default 30) from the committed corpus
 	bash scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# CONTEST_SUBMISSIONS (default 100) sizes the contest of contest_bench.
 bench: ## the benchmarks: medians and ratios against a baseline measured in the same run
 	@bash scripts/setup.sh libbenchmark-dev
 	$(MAKE) build
@@ -78,6 +79,7 @@ bench: ## the benchmarks: medians and ratios against a baseline measured in the 
 	$(BUILD)/bench/process_bench
 	$(BUILD)/bench/sandbox_bench
 	$(BUILD)/bench/report_bench
+	$(BUILD)/bench/contest_bench $(CONTEST_SUBMISSIONS)
 
 # DESTDIR is honoured as usual.
 PREFIX ?= /usr/local
