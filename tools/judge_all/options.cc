@@ -35,8 +35,8 @@ constexpr const char* kUsage =
     "Ctrl-C or a termination request stops judging: the runs under way are ended and not\n"
     "counted; the table and the reports show what was judged.\n"
     "Exit status: 0 when every run was judged, 1 when a run met a judge error, a herd\n"
-    "cannot be judged or a report could not be written, 2 for a bad command line, 130\n"
-    "when interrupted.\n";
+    "cannot be judged or a report could not be written, 2 for a bad command line,\n"
+    "130 when interrupted.\n";
 
 int parseCount(const std::string& text, const std::string& option, int low, int high) {
   int value = 0;
