@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "command_line.h"
-#include "herd_generator.h"
 #include "process.h"
+#include "small_herds.h"
+#include "wall_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,9 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kHerds = 20;
 
@@ -48,16 +51,6 @@ constexpr int kHerds = 20;
 // becomes the contestant).
 constexpr int kProcessesPerRun = 4;
 constexpr int kSandboxProcessesPerRun = 6;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Milliseconds that `arguments` took to run to its end with its output
 // thrown away; negative when it failed.
@@ -134,17 +127,6 @@ double bareRunsMs(const fs::path& work, const std::vector<fs::path>& herds, cons
   return msSince(start);
 }
 
-// Small herds, as most of a contest's are: 10 to 50 cows, 3 to 8 attributes.
-void makeHerds(const fs::path& folder) {
-  fs::create_directories(folder);
-  herdgen::Random random(2024);
-  for (int h = 1; h <= kHerds; ++h) {
-    const herdgen::HerdShape shape = herdgen::pickShape({10, 50}, {3, 8}, {3, 3}, random);
-    std::ofstream(folder / ("herd-" + std::to_string(100 + h).substr(1) + ".in"), std::ios::binary)
-        << herdgen::generateHerd(shape, random);
-  }
-}
-
 // Submissions that follow the model, ask one question too many, or claim
 // a wrong cow: each ends by itself within milliseconds.
 void makeSubmissions(const fs::path& folder, int count) {
@@ -186,10 +168,9 @@ int main(int argc, char** argv) {
   const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path work = fs::temp_directory_path() /
                         ("contest-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
-  makeHerds(work / "herds");
   makeSubmissions(work / "subs", submissions);
   std::vector<fs::path> herds, programs;
-  for (const auto& entry : fs::directory_iterator(work / "herds")) herds.push_back(entry.path());
+  for (const std::string& herd : bench::writeSmallHerds(work / "herds", kHerds)) herds.push_back(herd);
   for (const auto& entry : fs::directory_iterator(work / "subs")) programs.push_back(entry.path());
   const int runs = submissions * kHerds;
   const std::string judgeAll = std::string(HERDKIT_BIN_DIR) + "/judge-all";

@@ -14,51 +14,30 @@
 #include <vector>
 
 #include "command_line.h"
-#include "herd_generator.h"
 #include "html_report.h"
 #include "process.h"
+#include "wall_clock.h"
 #include "sample_contest.h"
+#include "small_herds.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kSubmissions = 100;
 constexpr int kHerds = 20;
 constexpr int kRepetitions = 7;
 constexpr int kJudgedRuns = 15;
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 std::string readAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Small herds, as most of a contest's are: 10 to 50 cows, 3 to 8 attributes.
-std::vector<std::string> makeHerds(const fs::path& folder) {
-  fs::create_directories(folder);
-  herdgen::Random random(2024);
-  std::vector<std::string> herds;
-  for (int h = 1; h <= kHerds; ++h) {
-    const herdgen::HerdShape shape = herdgen::pickShape({10, 50}, {3, 8}, {3, 3}, random);
-    const fs::path file = folder / ("herd-" + std::to_string(h) + ".in");
-    std::ofstream(file, std::ios::binary) << herdgen::generateHerd(shape, random);
-    herds.push_back(file.string());
-  }
-  return herds;
 }
 
 // The wall time of one judged run of the model contestant in `folder`.
@@ -86,7 +65,7 @@ double judgedRunMs(const fs::path& folder) {
 int main() {
   const fs::path work = fs::temp_directory_path() /
                         ("report-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
-  const std::vector<std::string> herds = makeHerds(work / "herds");
+  const std::vector<std::string> herds = bench::writeSmallHerds(work / "herds", kHerds);
   const contestreport::Contest contest = contestreport::sample::makeContest(herds, kSubmissions, work / "runs");
 
   std::vector<double> writerMs, floorMs;

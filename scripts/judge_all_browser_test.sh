@@ -13,12 +13,7 @@ helpers=$2
 source_dir=$(cd "$3" && pwd)
 screenshots=${4:-}
 
-chromium=$(command -v chromium || true)
-if [ -z "$chromium" ]; then
-  echo "skipped: chromium is not installed (Debian package chromium; .ci/run installs it)"
-  exit 77
-fi
-command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+source "$source_dir/scripts/browser_test_lib.sh"
 
 work=$(mktemp -d)
 judging=

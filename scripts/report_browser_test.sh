@@ -10,12 +10,7 @@ sample_report=$1
 source_dir=$(cd "$2" && pwd)
 screenshots=${3:-}
 
-chromium=$(command -v chromium || true)
-if [ -z "$chromium" ]; then
-  echo "skipped: chromium is not installed (Debian package chromium; .ci/run installs it)"
-  exit 77
-fi
-command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+source "$source_dir/scripts/browser_test_lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
