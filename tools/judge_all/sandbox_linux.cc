@@ -17,7 +17,7 @@
 //
 // As root, bwrap sets the sandbox up with root's rights (so that it can
 // bind files from folders that only root may enter), keeps no capability
-// but the three that judge-sandbox needs (sandbox_starter_linux.cc, beside
+// but the three that judge-sandbox needs (tools/judge_sandbox, beside
 // judge-all), and judge-sandbox then turns the run into a user of its own,
 // without any capability, so that runs of the same time never share a user
 // with each other or with the judge (see runUserId). The limits are

@@ -2,7 +2,7 @@
 // judge-all.exe, starts the contestant in its own folder, in a job with
 // limits on memory and processes that ends everything in it with the run,
 // and with the lowest rights the system gives (see
-// sandbox_starter_win32.cc). What a system does not enforce (wine enforces
+// tools/judge_sandbox/main_win32.cc). What a system does not enforce (wine enforces
 // neither integrity levels nor job limits) is found by a probe at start and
 // named in a warning; judge-all then judges on.
 #include <fstream>
