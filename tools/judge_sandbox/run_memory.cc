@@ -1,0 +1,101 @@
+#include "run_memory.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace runmemory {
+namespace {
+
+// The number after "Name:" on a line of its own ("RssAnon:\t  1234 kB");
+// nullopt where the line is missing or holds no number.
+std::optional<long long> field(std::string_view text, std::string_view name) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ':') continue;
+    line.remove_prefix(name.size() + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    long long value = 0;
+    auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc() || stop == line.data()) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProcessPages> parseStatus(std::string_view text) {
+  const auto anon = field(text, "RssAnon");
+  if (!anon) return std::nullopt;
+  ProcessPages pages;
+  pages.anonKib = *anon;
+  pages.shmemKib = field(text, "RssShmem").value_or(0);
+  pages.swapKib = field(text, "VmSwap").value_or(0);
+  pages.pageTableKib = field(text, "VmPTE").value_or(0);
+  pages.threads = static_cast<int>(field(text, "Threads").value_or(1));
+  return pages;
+}
+
+std::optional<ProcessPages> parseRollup(std::string_view text) {
+  const auto anon = field(text, "Pss_Anon");
+  if (!anon) return std::nullopt;
+  ProcessPages pages;
+  pages.anonKib = *anon;
+  pages.shmemKib = field(text, "Pss_Shmem").value_or(0);
+  pages.swapKib = field(text, "SwapPss").value_or(0);
+  return pages;
+}
+
+Descriptor classifyDescriptor(std::string_view linkTarget) {
+  constexpr std::string_view pipe = "pipe:[";
+  if (linkTarget == "anon_inode:[eventpoll]") return {DescriptorKind::Epoll, 0};
+  if (linkTarget.substr(0, pipe.size()) != pipe || linkTarget.back() != ']') return {};
+  std::uint64_t inode = 0;
+  const char* first = linkTarget.data() + pipe.size();
+  const char* last = linkTarget.data() + linkTarget.size() - 1;
+  auto [stop, error] = std::from_chars(first, last, inode);
+  if (error != std::errc() || stop != last) return {};
+  return {DescriptorKind::Pipe, inode};
+}
+
+long long countEpollWatches(std::string_view fdinfo) {
+  long long watches = 0;
+  for (std::size_t at = 0; (at = fdinfo.find("tfd:", at)) != std::string_view::npos; at += 4) {
+    if (at == 0 || fdinfo[at - 1] == '\n') ++watches;
+  }
+  return watches;
+}
+
+void Tally::addProcess(const ProcessPages& pages, long long mappings) {
+  const long long counted = mappings < 0 ? maxima_.mappingsPerProcess : mappings;
+  bytes_ += (pages.pagesKib() + pages.pageTableKib) * kKib + pages.threads * kTaskBytes + counted * kMappingBytes;
+}
+
+void Tally::addDescriptor(const Descriptor& descriptor, long long epollWatches) {
+  switch (descriptor.kind) {
+    case DescriptorKind::Pipe:
+      if (pipes_.insert(descriptor.inode).second) bytes_ += kPipeBytes;
+      break;
+    case DescriptorKind::Epoll:
+      bytes_ += kEpollBytes + (epollWatches < 0 ? maxima_.epollWatches : epollWatches) * kEpollWatchBytes;
+      break;
+    case DescriptorKind::Other:
+      bytes_ += kDescriptorBytes;
+      break;
+  }
+}
+
+void Tally::addScratch(long long bytes, long long inodes) { bytes_ += bytes + inodes * kInodeBytes; }
+
+long long nextScanMicroseconds(std::optional<long long> headroomBytes, int cpus) {
+  if (!headroomBytes) return kLongestScanMicroseconds;
+  const double bytesPerSecond = static_cast<double>(std::max(1, cpus)) * kBytesPerSecondPerCpu;
+  const double wait = static_cast<double>(std::max(0LL, *headroomBytes)) / bytesPerSecond * 1e6;
+  return std::clamp(static_cast<long long>(std::min(wait, 1e12)), kShortestScanMicroseconds,
+                    kLongestScanMicroseconds);
+}
+
+}  // namespace runmemory
