@@ -15,6 +15,8 @@ std::string timeText(const HerdOutcome& herd) {
   return herd.timeMs < 0 ? "-" : std::to_string(herd.timeMs) + " ms";
 }
 
+std::string memoryText(const HerdOutcome& herd) { return herd.peakKib < 0 ? "-" : megabytesText(herd.peakKib); }
+
 // Every text of a report is shown text: control bytes and bytes that are
 // no valid UTF-8 arrive escaped, so the report is valid UTF-8 throughout.
 std::string csvField(const std::string& raw) {
@@ -43,7 +45,8 @@ std::string jsonString(const std::string& raw) {
   return quoted + "\"";
 }
 
-std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
+std::string jsonNumber(long long value) { return value < 0 ? "null" : std::to_string(value); }
+std::string csvNumber(long long value) { return value < 0 ? "" : std::to_string(value); }
 
 }  // namespace
 
@@ -60,12 +63,13 @@ int Summary::judgeErrors() const {
 }
 
 void printTable(const Summary& summary, std::ostream& out) {
-  const std::vector<std::string> header = {"herd", "cows", "attributes", "questions", "verdict", "score", "time"};
+  const std::vector<std::string> header = {"herd",    "cows",  "attributes", "questions",
+                                           "verdict", "score", "time",       "memory"};
   std::vector<std::vector<std::string>> rows;
   for (const auto& herd : summary.herds) {
     rows.push_back({shownText(herd.herd), numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
                     numberOrBlank(herd.questions), verdictName(herd.verdict),
-                    std::to_string(herd.score), timeText(herd)});
+                    std::to_string(herd.score), timeText(herd), memoryText(herd)});
   }
   std::vector<std::size_t> widths(header.size());
   for (std::size_t c = 0; c < header.size(); ++c) {
@@ -93,13 +97,11 @@ void printTable(const Summary& summary, std::ostream& out) {
 }
 
 void writeCsv(const Summary& summary, std::ostream& out) {
-  out << "herd,cows,attributes,questions,verdict,score,time_ms,detail,folder\n";
+  out << "herd,cows,attributes,questions,verdict,score,time_ms,memory_kib,detail,folder\n";
   for (const auto& herd : summary.herds) {
-    out << csvField(herd.herd) << ',' << (herd.cows < 0 ? "" : std::to_string(herd.cows)) << ','
-        << (herd.attributes < 0 ? "" : std::to_string(herd.attributes)) << ','
-        << (herd.questions < 0 ? "" : std::to_string(herd.questions)) << ','
-        << verdictName(herd.verdict) << ',' << herd.score << ','
-        << (herd.timeMs < 0 ? "" : std::to_string(herd.timeMs)) << ',' << csvField(herd.detail) << ','
+    out << csvField(herd.herd) << ',' << csvNumber(herd.cows) << ',' << csvNumber(herd.attributes) << ','
+        << csvNumber(herd.questions) << ',' << verdictName(herd.verdict) << ',' << herd.score << ','
+        << csvNumber(herd.timeMs) << ',' << csvNumber(herd.peakKib) << ',' << csvField(herd.detail) << ','
         << csvField(herd.workDir.filename().string()) << '\n';
   }
 }
@@ -115,7 +117,8 @@ void writeJson(const Summary& summary, std::ostream& out) {
         << ", \"cows\": " << jsonNumber(herd.cows) << ", \"attributes\": " << jsonNumber(herd.attributes)
         << ", \"questions\": " << jsonNumber(herd.questions)
         << ", \"verdict\": " << jsonString(verdictName(herd.verdict)) << ", \"score\": " << herd.score
-        << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"detail\": " << jsonString(herd.detail)
+        << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"memory_kib\": " << jsonNumber(herd.peakKib)
+        << ", \"detail\": " << jsonString(herd.detail)
         << ", \"folder\": " << jsonString(herd.workDir.filename().string()) << "}";
   }
   out << "\n  ]\n}\n";

@@ -19,7 +19,8 @@ struct Summary {
 };
 
 // Aligned columns herd, cows, attributes, questions, verdict, score, time,
-// the total score, and a line of detail for every herd not fully scored.
+// memory, the total score, and a line of detail for every herd not fully
+// scored.
 void printTable(const Summary& summary, std::ostream& out);
 
 void writeCsv(const Summary& summary, std::ostream& out);

@@ -34,16 +34,9 @@ std::vector<std::string> readLines(const fs::path& file) {
 }  // namespace
 
 std::string sandboxedCommandLine(const SandboxedRun& run) {
-  std::vector<std::string> words = {starter().string(),
-                                    "--folder", run.scratchDir.string(),
-                                    "--herd", run.herdFile.string(),
-                                    "--memory-mb", std::to_string(run.limits.memoryMb),
-                                    "--processes", std::to_string(run.limits.processes),
-                                    "--"};
-  words.insert(words.end(), run.contestant.begin(), run.contestant.end());
-  std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
-  return line;
+  judgesandbox::Options options = sandboxOptions(run);
+  if (run.isolated) options.folder = run.scratchDir.string();
+  return commandLineOf(judgeSandboxWords(starter(), options));
 }
 
 std::string sandboxProblem() {

@@ -1,162 +1,207 @@
-// judge-sandbox: the last step into a contestant's sandbox on Linux. bwrap
-// runs it inside the namespaces that it made:
+// judge-sandbox on Linux: runs one contestant in its sandbox. relay starts
+// it as the contestant's command line (sandbox_options.h has its options):
 //
-//   judge-sandbox [--user ID] --processes N --file-mb N --memory-mb N -- PROGRAM ARG...
+//   judge-sandbox                          the outer step, in the run's folder:
+//     bwrap <namespaces, folders> --       opens the report, the file of the
+//       /proc/self/fd/6 --supervise ...    contestant's standard error and
+//         <contestant>                     the herd there, and hands them on
+//                                          as open files (io_linux.h)
 //
-// It sets the run's limits as rlimits (processes and threads of the user,
-// the size of one file, no core files and, unless N is 0, the address space
-// of each process). Given --user (judge-all as root), it empties the
-// bounding and ambient capability sets, becomes that user without groups,
-// empties its remaining capability sets and asks to be killed when its
-// parent goes (a change of user clears that request). It forbids new
-// privileges and execs PROGRAM: a path, or a bare name looked up along
-// PATH; never through a shell. One small static program does what setpriv
-// and prlimit did in two dynamically linked ones, which halves the
-// sandbox's start.
+// The outer step stays bwrap's parent: when bwrap ends without a complete
+// report (the supervisor failed, or was killed by anything but the run's
+// end), it says so in the report; when the relay or the runner ends the
+// run, it goes first and bwrap with it (--die-with-parent). It also puts
+// the bytes of --stdin-prefix before everything else on the contestant's
+// standard input, by writing them into that very pipe before the
+// contestant starts.
 //
-// A failure of its own is one line beginning with "judge-sandbox: " on
-// standard error, where the contestant would speak first, and exit status
-// 125, so that judge-all tells it from the contestant's fault.
-#include <grp.h>
-#include <linux/capability.h>
+// Inside, judge-sandbox itself is the first process of the namespaces:
+// bwrap runs it through the open file, so that no path of the judge's
+// machine is bound into the sandbox, and it wipes its arguments at once.
+// It is the supervisor of supervisor_linux.h.
+//
+// A failure of the sandbox goes into the report (an "error" record, bwrap's
+// own messages as lines of their own) and never onto the contestant's
+// output; only when the report itself cannot be opened is the failure one
+// line beginning with "judge-sandbox: " on standard error. Status 125 is a
+// failure of the sandbox.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <sstream>
+#include <stdexcept>
+
+#include "bwrap_arguments.h"
+#include "io_linux.h"
+#include "sandbox_report.h"
+#include "supervisor_linux.h"
 
 namespace {
 
-constexpr int kSandboxFailure = 125;
+using namespace judgesandbox;
+namespace report = sandboxreport;
 
-// Ends at once, without the exit handlers of the C library (nor a
-// sanitizer's, which could not do its work without rights).
-[[noreturn]] void endWithFailure() {
-  std::fflush(stderr);
+constexpr const char* kSuperviseMode = "--supervise";
+// What the supervisor is given for a file that it takes as an open one.
+constexpr const char* kInheritedFile = "inherited";
+// The largest prefix of the contestant's standard input.
+constexpr long long kMaxPrefixBytes = 1 << 20;
+
+[[noreturn]] void fail(const std::string& why) {
+  writeAll(kReportFd, report::record(report::kError, why));
   _exit(kSandboxFailure);
 }
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "judge-sandbox: %s: %s\n", what.c_str(), std::strerror(errno));
-  endWithFailure();
-}
-
-[[noreturn]] void usage() {
-  std::fprintf(stderr,
-               "judge-sandbox: usage: judge-sandbox [--user ID] --processes N --file-mb N "
-               "--memory-mb N -- PROGRAM ARG...\n");
-  endWithFailure();
-}
-
-struct Settings {
-  long user = -1;
-  long processes = -1;
-  long fileMb = -1;
-  long memoryMb = -1;
-  char** program = nullptr;
-};
-
-long number(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 0) usage();
-  return value;
-}
-
-Settings parse(int argc, char** argv) {
-  Settings settings;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--") {
-      if (i + 1 >= argc) usage();
-      settings.program = argv + i + 1;
-      break;
-    }
-    if (i + 1 >= argc) usage();
-    const long value = number(argv[++i]);
-    if (option == "--user") settings.user = value;
-    else if (option == "--processes") settings.processes = value;
-    else if (option == "--file-mb") settings.fileMb = value;
-    else if (option == "--memory-mb") settings.memoryMb = value;
-    else usage();
+// Opens `path` and puts it at `target`, closed on exec.
+void openAt(const std::string& path, int flags, int target, const char* what) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) fail(std::string("cannot open ") + what + " " + path + ": " + errorText(errno));
+  if (fd != target) {
+    if (dup3(fd, target, O_CLOEXEC) < 0) fail(std::string("cannot place ") + what + ": " + errorText(errno));
+    close(fd);
   }
-  if (settings.program == nullptr || settings.processes < 0 || settings.fileMb < 0 || settings.memoryMb < 0) {
-    usage();
-  }
-  return settings;
 }
 
-void limit(int resource, rlim_t value, const char* what) {
-  const rlimit both{value, value};
-  if (setrlimit(resource, &both) != 0) fail(std::string("cannot limit ") + what);
-}
-
-void setLimits(const Settings& settings) {
-  constexpr rlim_t kMiB = 1024 * 1024;
-  limit(RLIMIT_NPROC, static_cast<rlim_t>(settings.processes), "the processes");
-  limit(RLIMIT_FSIZE, static_cast<rlim_t>(settings.fileMb) * kMiB, "the file size");
-  limit(RLIMIT_CORE, 0, "core files");
-  if (settings.memoryMb > 0) limit(RLIMIT_AS, static_cast<rlim_t>(settings.memoryMb) * kMiB, "the memory");
-}
-
-void emptyCapabilitySets() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capset, &header, data) != 0) fail("cannot drop the capabilities");
-}
-
-void becomeUser(long id) {
-  // Emptying the bounding set needs a capability that the change of user
-  // takes away, so it comes first.
-  for (int capability = 0; capability <= CAP_LAST_CAP; ++capability) {
-    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) fail("cannot drop the capabilities");
-  }
-  if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) {
-    fail("cannot drop the ambient capabilities");
-  }
-  const auto user = static_cast<uid_t>(id);
-  const auto group = static_cast<gid_t>(id);
-  if (setgroups(0, nullptr) != 0) fail("cannot leave the groups");
-  if (setresgid(group, group, group) != 0) fail("cannot change the group");
-  if (setresuid(user, user, user) != 0) fail("cannot change the user");
-  emptyCapabilitySets();
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) fail("cannot ask to end with the sandbox");
-}
-
-// PROGRAM itself when it names a folder, else the first runnable file of
-// that name along PATH.
-std::string programPath(const char* program) {
-  if (std::strchr(program, '/') != nullptr) return program;
+std::string findOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t from = 0;
-  while (from <= folders.size()) {
-    std::size_t end = folders.find(':', from);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > from ? folders.substr(from, end - from) : ".";
-    const std::string candidate = folder + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = end + 1;
+  std::istringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
-  errno = ENOENT;
   return "";
+}
+
+// Writes the prefix's bytes into the pipe of this process's standard
+// input, ahead of anything the relay sends: the relay writes there only
+// after the contestant's first line.
+void writeStdinPrefix(const std::string& path) {
+  std::string bytes;
+  bool whole = false;
+  if (!readFile(path.c_str(), bytes, kMaxPrefixBytes, &whole)) {
+    fail("cannot open the standard input's prefix " + path + ": " + errorText(errno));
+  }
+  if (!whole) fail("the standard input's prefix " + path + " is larger than 1 MiB");
+  struct stat input {};
+  if (fstat(STDIN_FILENO, &input) != 0 || !S_ISFIFO(input.st_mode)) {
+    fail("the contestant's standard input is no pipe, so it takes no prefix");
+  }
+  const int pipe = open("/proc/self/fd/0", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (pipe < 0) fail("cannot write into the contestant's standard input: " + errorText(errno));
+  if (static_cast<long long>(bytes.size()) > fcntl(pipe, F_GETPIPE_SZ)) {
+    fcntl(pipe, F_SETPIPE_SZ, static_cast<int>(bytes.size()));
+  }
+  if (!writeAll(pipe, bytes)) fail("cannot write the prefix into the contestant's standard input: " + errorText(errno));
+  close(pipe);
+}
+
+// The supervisor's command line: its options, without the paths of the
+// judge's files, which it takes as open files.
+std::vector<std::string> supervisorArguments(const Options& options) {
+  Options inside = options;
+  inside.reportFile = inside.stderrFile = kInheritedFile;
+  inside.herdFile = options.herdFile.empty() ? "" : kInheritedFile;
+  inside.stdinPrefixFile.clear();
+  inside.exposed.clear();
+  inside.hidden.clear();
+  std::vector<std::string> words = {"/proc/self/fd/" + std::to_string(kOwnProgramFd), kSuperviseMode};
+  for (const std::string& word : optionArguments(inside)) words.push_back(word);
+  return words;
+}
+
+[[noreturn]] void runBwrap(const std::vector<std::string>& words, pid_t outer) {
+  // bwrap, and the sandbox with it, ends when this step is ended.
+  prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  if (getppid() != outer) _exit(kSandboxFailure);
+  for (int fd : {kReportFd, kStderrFileFd, kHerdFd, kOwnProgramFd}) fcntl(fd, F_SETFD, 0);
+  // bwrap's own messages go into the report, never to the contestant's
+  // output.
+  dup2(kReportFd, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  fail("cannot run " + words[0] + ": " + errorText(errno));
+}
+
+std::string describeStatus(int status) {
+  if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
+  return "signal " + std::to_string(WTERMSIG(status));
+}
+
+int outerStep(const Options& options) {
+  const int report = open(options.reportFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  if (report < 0) {
+    std::fprintf(stderr, "judge-sandbox: cannot open the report %s: %s\n", options.reportFile.c_str(),
+                 std::strerror(errno));
+    return kSandboxFailure;
+  }
+  if (report != kReportFd) {
+    if (dup3(report, kReportFd, O_CLOEXEC) < 0) return kSandboxFailure;
+    close(report);
+  }
+  openAt(options.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, kStderrFileFd, "the file of standard error");
+  if (!options.herdFile.empty()) openAt(options.herdFile, O_RDONLY, kHerdFd, "the herd");
+  if (!options.stdinPrefixFile.empty()) writeStdinPrefix(options.stdinPrefixFile);
+  if (!options.isolated) supervise(options);
+
+  const bool root = geteuid() == 0;
+  if (root && options.user < 0) fail("as root, --user must give the run a user of its own");
+  if (!root && options.user >= 0) fail("--user needs root");
+  const std::string bwrap = findOnPath("bwrap");
+  if (bwrap.empty()) fail("the sandbox needs bwrap: install the package bubblewrap");
+  openAt("/proc/self/exe", O_RDONLY, kOwnProgramFd, "judge-sandbox itself");
+  std::vector<std::string> words = bwrapArguments(bwrap, options, root, javaOptionsFor(options.memoryMb));
+  for (const std::string& word : supervisorArguments(options)) words.push_back(word);
+
+  const pid_t outer = getpid();
+  const pid_t sandbox = fork();
+  if (sandbox < 0) fail("cannot start bwrap: " + errorText(errno));
+  if (sandbox == 0) runBwrap(words, outer);
+  close(kOwnProgramFd);
+  int status = 0;
+  while (waitpid(sandbox, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == kSupervisorDone || WEXITSTATUS(status) == kSandboxFailure)) {
+    return WEXITSTATUS(status);
+  }
+  fail("the sandbox ended before its report was complete: bwrap ended with " + describeStatus(status));
+}
+
+// Leaves nothing of the supervisor's command line in the process's
+// arguments, which every process of the namespace can read.
+void wipeArguments(int argc, char** argv) {
+  char* start = argv[0];
+  char* end = argv[argc - 1] + std::strlen(argv[argc - 1]);
+  std::memset(start, 0, static_cast<std::size_t>(end - start));
+  const char name[] = "judge-sandbox";
+  if (end - start >= static_cast<long>(sizeof name)) std::memcpy(start, name, sizeof name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Settings settings = parse(argc, argv);
-  setLimits(settings);
-  if (settings.user >= 0) becomeUser(settings.user);
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail("cannot forbid new privileges");
-  const std::string program = programPath(settings.program[0]);
-  if (!program.empty()) execv(program.c_str(), settings.program);
-  fail(std::string("cannot run ") + settings.program[0]);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const bool supervising = !arguments.empty() && arguments[0] == kSuperviseMode;
+  if (supervising) arguments.erase(arguments.begin());
+  Options options;
+  try {
+    options = parseOptions(arguments);
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "judge-sandbox: %s\n(see man judge-sandbox)\n", error.what());
+    return kSandboxFailure;
+  }
+  if (supervising) {
+    wipeArguments(argc, argv);
+    supervise(options);
+  }
+  return outerStep(options);
 }

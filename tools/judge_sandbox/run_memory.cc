@@ -63,8 +63,9 @@ Descriptor classifyDescriptor(std::string_view linkTarget) {
 
 long long countEpollWatches(std::string_view fdinfo) {
   long long watches = 0;
-  for (std::size_t at = 0; (at = fdinfo.find("tfd:", at)) != std::string_view::npos; at += 4) {
-    if (at == 0 || fdinfo[at - 1] == '\n') ++watches;
+  for (std::size_t at = 0; (at = fdinfo.find(kEpollWatchMark, at)) != std::string_view::npos;
+       at += kEpollWatchMark.size()) {
+    ++watches;
   }
   return watches;
 }

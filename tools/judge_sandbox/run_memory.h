@@ -73,7 +73,9 @@ struct Descriptor {
 };
 Descriptor classifyDescriptor(std::string_view linkTarget);
 
-// The watches listed in an epoll instance's /proc/PID/fdinfo file.
+// The watches listed in (a piece of) an epoll instance's /proc/PID/fdinfo
+// file: one "tfd:" each, which no other line of the file holds.
+inline constexpr std::string_view kEpollWatchMark = "tfd:";
 long long countEpollWatches(std::string_view fdinfo);
 
 // The system's maxima that a process beyond kCountedListLimit is charged.

@@ -17,6 +17,7 @@ std::optional<long long> number(std::string_view text) {
 bool take(std::string_view key, std::string_view value, Report& report) {
   if (key == kStarted) return report.started = true;
   if (key == kEnd) return report.complete = true;
+  if (key == kOutputClosed) return report.outputClosed = true;
   if (key == kKilled && !value.empty()) {
     report.killedBy = value;
     return true;

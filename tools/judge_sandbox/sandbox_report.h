@@ -5,6 +5,8 @@
 //   peak-kib N           the most memory the run held so far (repeated as
 //                        it grows; the last one counts)
 //   memory-limit-kib N   the run went over its limit of N KiB and was ended
+//   output-closed        the contestant's output was closed by its reader
+//                        (the relay stopped reading) while it ran
 //   exit N               the contestant's process ended with status N
 //   killed TEXT          it was ended by a signal or an exception (TEXT
 //                        names it: "SIGSEGV (signal 11)")
@@ -30,6 +32,7 @@ namespace sandboxreport {
 inline constexpr std::string_view kStarted = "started";
 inline constexpr std::string_view kPeakKib = "peak-kib";
 inline constexpr std::string_view kMemoryLimitKib = "memory-limit-kib";
+inline constexpr std::string_view kOutputClosed = "output-closed";
 inline constexpr std::string_view kExit = "exit";
 inline constexpr std::string_view kKilled = "killed";
 inline constexpr std::string_view kStderrBytes = "stderr-bytes";
@@ -48,6 +51,7 @@ struct Report {
   bool complete = false;              // "end" came
   long long peakKib = -1;             // -1 without a figure
   long long memoryLimitKib = -1;      // set when the run went over it
+  bool outputClosed = false;
   std::optional<long long> exitStatus;
   std::string killedBy;               // empty unless it was killed
   long long stderrBytes = -1;

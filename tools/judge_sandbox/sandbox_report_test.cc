@@ -24,6 +24,8 @@ TEST(SandboxReport, ReadsWhatTheWriterWrites) {
   const Report over = parse(record(kStarted) + record(kMemoryLimitKib, 262144) + record(kExit, 0) + record(kEnd));
   EXPECT_TRUE(over.wentOverMemory());
   EXPECT_EQ(over.exitStatus, 0);
+  EXPECT_FALSE(over.outputClosed);
+  EXPECT_TRUE(parse(record(kStarted) + record(kOutputClosed) + record(kKilled, "SIGPIPE (signal 13)")).outputClosed);
 }
 
 // A report cut short, or one with a tool's own message, says so; the
