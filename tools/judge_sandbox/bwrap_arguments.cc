@@ -13,10 +13,12 @@ namespace fs = std::filesystem;
 // The folders that every sandbox shows read-only.
 const char* const kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
 
-// What the supervisor needs of root's rights inside the sandbox: mount the
-// scratch room, read the run's process files, end its processes, and make
-// the contestant a user of its own without any capability.
-const char* const kSupervisorCapabilities[] = {"CAP_SYS_ADMIN", "CAP_SYS_PTRACE", "CAP_KILL", "CAP_SETPCAP"};
+// What the supervisor needs of root's rights inside the sandbox: bound the
+// scratch folders, read the run's process files (some only their owner may
+// open), end its processes, and make the contestant a user of its own
+// without any capability.
+const char* const kSupervisorCapabilities[] = {"CAP_SYS_ADMIN", "CAP_SYS_PTRACE", "CAP_DAC_READ_SEARCH", "CAP_KILL",
+                                               "CAP_SETPCAP"};
 const char* const kUserChangeCapabilities[] = {"CAP_SETUID", "CAP_SETGID", "CAP_CHOWN"};
 
 bool within(const fs::path& inner, const fs::path& outer) {

@@ -67,7 +67,7 @@ std::string signalName(int signal) {
 void keepOnlyWatchingCapabilities() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  for (int capability : {CAP_KILL, CAP_SYS_PTRACE}) {
+  for (int capability : {CAP_KILL, CAP_SYS_PTRACE, CAP_DAC_READ_SEARCH}) {
     data[CAP_TO_INDEX(capability)].effective |= CAP_TO_MASK(capability);
     data[CAP_TO_INDEX(capability)].permitted |= CAP_TO_MASK(capability);
   }
