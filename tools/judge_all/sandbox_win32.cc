@@ -1,7 +1,7 @@
 // The contestant's sandbox on Windows: judge-sandbox.exe, beside
 // judge-all.exe, starts the contestant in its own folder, in a job with
-// limits on memory and processes that ends everything in it with the run,
-// and with the lowest rights the system gives (see
+// limits on the job's memory and on processes that ends everything in it
+// with the run, and with the lowest rights the system gives (see
 // tools/judge_sandbox/main_win32.cc). What a system does not enforce (wine enforces
 // neither integrity levels nor job limits) is found by a probe at start and
 // named in a warning; judge-all then judges on.
@@ -13,6 +13,7 @@
 #include "process_win32.h"
 #include "run_command.h"
 #include "sandbox.h"
+#include "sandbox_report.h"
 
 namespace fs = std::filesystem;
 
@@ -52,12 +53,15 @@ std::string sandboxProblem() {
       runCommand({{starter().string(), "--probe"}, probe, probe / "out", probe / "err", 60000});
   const std::vector<std::string> notes = readLines(probe / "out");
   const std::vector<std::string> errors = readLines(probe / "err");
+  std::string failure;
+  for (const std::string& line : readLines(probe / "probe.report")) failure += line + "\n";
+  failure = sandboxreport::parse(failure).failure;
   fs::remove_all(probe, error);
   if (!outcome.started) return "the sandbox does not work here: " + outcome.startError;
-  if (outcome.exitCode != 0) {
+  if (outcome.exitCode != 0 || !failure.empty()) {
+    if (failure.empty()) failure = errors.empty() ? "" : errors.front();
     return "the sandbox does not work here: " +
-           (errors.empty() ? "judge-sandbox ended with status " + std::to_string(outcome.exitCode)
-                           : errors.front());
+           (failure.empty() ? "judge-sandbox ended with status " + std::to_string(outcome.exitCode) : failure);
   }
   if (!notes.empty()) {
     std::string joined;
