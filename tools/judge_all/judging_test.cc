@@ -228,12 +228,12 @@ TEST(Classify, TakesTheContestantsEndFromTheSandboxAndNeverItsOwnWords) {
       {"no start at the time limit", [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.sandbox = sandboxreport::parse(""); },
        Verdict::JudgeError, 0, "the sandbox could not start the program: it left no report"},
       {"sandbox ended abnormally", [](RunArtifacts& r) {
-         r.sandbox = sandboxreport::parse("started\nerror the sandbox ended before its report was complete: bwrap ended with signal 9\n");
+         r.sandbox = sandboxreport::parse("started\n{ \"exit-code\": 137 }\n");
        },
-       Verdict::JudgeError, 0, "the sandbox failed: the sandbox ended before its report was complete: bwrap ended with signal 9"},
+       Verdict::JudgeError, 0, "the sandbox failed: the sandbox ended before its report was complete: status 137"},
       {"sandbox ended at the time limit", [](RunArtifacts& r) {
          r.runnerOutput = "Time limit\n";
-         r.sandbox = sandboxreport::parse("started\nerror the sandbox ended before its report was complete: bwrap ended with signal 9\n");
+         r.sandbox = sandboxreport::parse("started\n{ \"exit-code\": 137 }\n");
        },
        Verdict::TimeLimit, 0, "no end within 1000 ms"},
       {"a line that reads like the sandbox's", [](RunArtifacts& r) {

@@ -29,12 +29,9 @@ const char* const kStepNames[] = {"cannot give it its standard error", "cannot e
                                   "cannot forbid new privileges",      "cannot load its system call filter",
                                   "cannot run the program"};
 
-[[noreturn]] void failAt(const ContestantStart& start, Step step) {
-  const StartFailure failure{step, errno};
-  // Nothing else can be done about a failed write: the supervisor then
-  // learns only that the program did not run.
-  if (write(start.failurePipe, &failure, sizeof failure) != sizeof failure) {
-  }
+[[noreturn]] void failAt(StartFailure& failure, Step step) {
+  failure.error = errno;
+  failure.step = step;
   _exit(127);
 }
 
@@ -88,7 +85,6 @@ std::string programPath(const std::string& program) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     from = end + 1;
   }
-  errno = ENOENT;
   return "";
 }
 
@@ -105,31 +101,38 @@ const char* startStepName(int step) {
   return step >= 0 && step < static_cast<int>(std::size(kStepNames)) ? kStepNames[step] : "cannot start";
 }
 
-void startContestant(const ContestantStart& start) {
-  const Options& options = *start.options;
+ContestantStart::ContestantStart(const Options& options, int stderrPipe)
+    : options_(options), stderrPipe_(stderrPipe), program_(programPath(options.program[0])) {
+  for (const std::string& word : options.program) argv_.push_back(const_cast<char*>(word.c_str()));
+  argv_.push_back(nullptr);
+}
+
+pid_t ContestantStart::start(StartFailure& failure) const {
+  const pid_t pid = vfork();
+  if (pid == 0) becomeContestant(failure);
+  return pid;
+}
+
+void ContestantStart::becomeContestant(StartFailure& failure) const {
   restoreSignals();
-  if (dup2(start.stderrPipe, STDERR_FILENO) < 0) failAt(start, kStandardError);
-  // Nothing of the supervisor's reaches the program; the failure pipe
-  // stays open until the program runs.
+  if (dup2(stderrPipe_, STDERR_FILENO) < 0) failAt(failure, kStandardError);
+  // Nothing of the supervisor's reaches the program.
   syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC);
-  if (start.isolated && chdir(kWorkingFolder) != 0) failAt(start, kFolder);
+  if (options_.isolated && chdir(kWorkingFolder) != 0) failAt(failure, kFolder);
   // runtimer raises its child's priority; the contestant runs at the normal
   // one.
-  if (setpriority(PRIO_PROCESS, 0, 0) != 0) failAt(start, kPriority);
-  if (start.isolated) {
-    if (!setLimits(options)) failAt(start, kLimits);
-    if (!dropBoundingSet()) failAt(start, kCapabilities);
-    if (options.user >= 0 && !becomeUser(options.user)) failAt(start, kUser);
-    if (!emptyCapabilitySets()) failAt(start, kCapabilities);
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failAt(start, kNoNewPrivileges);
-    if (!loadSyscallFilter()) failAt(start, kFilter);
+  if (setpriority(PRIO_PROCESS, 0, 0) != 0) failAt(failure, kPriority);
+  if (options_.isolated) {
+    if (!setLimits(options_)) failAt(failure, kLimits);
+    if (!dropBoundingSet()) failAt(failure, kCapabilities);
+    if (options_.user >= 0 && !becomeUser(options_.user)) failAt(failure, kUser);
+    if (!emptyCapabilitySets()) failAt(failure, kCapabilities);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failAt(failure, kNoNewPrivileges);
+    if (!loadSyscallFilter()) failAt(failure, kFilter);
   }
-  std::vector<char*> argv;
-  for (const std::string& word : options.program) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  const std::string program = programPath(options.program[0]);
-  if (!program.empty()) execv(program.c_str(), argv.data());
-  failAt(start, kProgram);
+  errno = ENOENT;
+  if (!program_.empty()) execv(program_.c_str(), argv_.data());
+  failAt(failure, kProgram);
 }
 
 }  // namespace judgesandbox

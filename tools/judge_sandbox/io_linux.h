@@ -12,6 +12,7 @@ inline constexpr int kReportFd = 3;       // the run's report, appended to
 inline constexpr int kStderrFileFd = 4;   // the file of the contestant's standard error
 inline constexpr int kHerdFd = 5;         // the herd, when there is one
 inline constexpr int kOwnProgramFd = 6;   // judge-sandbox itself, which bwrap runs
+inline constexpr int kBwrapStatusFd = 7;  // the report again, for bwrap's own status records
 
 // Writes all of `text`, across interruptions and short writes.
 bool writeAll(int fd, std::string_view text);

@@ -167,21 +167,19 @@ pid_t childNamed(pid_t parent, const std::string& name) {
 }
 
 // A supervisor that ends without its report, which the contestant cannot
-// bring about, leaves an error record of the outer step.
+// bring about, shows in bwrap's status record.
 TEST_F(PosixJudgeSandbox, SaysWhenTheSandboxEndsWithoutItsReport) {
-  const auto killSupervisor = [](pid_t outer) {
-    // The outer step is bwrap's parent, and bwrap the supervisor's.
-    const pid_t supervisor = childNamed(childNamed(outer, "bwrap"), "judge-sandbox");
+  const auto killSupervisor = [](pid_t sandbox) {
+    // The outer step has become bwrap, the supervisor's parent.
+    const pid_t supervisor = childNamed(sandbox, "judge-sandbox");
     ASSERT_GT(supervisor, 0);
     kill(supervisor, SIGKILL);
   };
   const SandboxRun result =
       run(command({"--herd", "guess.in"}, {"/bin/sh", "-c", "echo ready; exec sleep 60"}), "", killSupervisor);
-  EXPECT_EQ(WEXITSTATUS(result.status), 125);
   EXPECT_TRUE(result.report.started);
   EXPECT_FALSE(result.report.complete);
-  EXPECT_NE(result.report.failure.find("the sandbox ended before its report was complete: bwrap ended with "),
-            std::string::npos)
+  EXPECT_EQ(result.report.failure, "the sandbox ended before its report was complete: status 137")
       << result.reportText;
 }
 

@@ -4,16 +4,17 @@
 //   judge-sandbox                          the outer step, in the run's folder:
 //     bwrap <namespaces, folders> --       opens the report, the file of the
 //       /proc/self/fd/6 --supervise ...    contestant's standard error and
-//         <contestant>                     the herd there, and hands them on
-//                                          as open files (io_linux.h)
+//         <contestant>                     the herd there, hands them on as
+//                                          open files (io_linux.h) and
+//                                          becomes bwrap
 //
-// The outer step stays bwrap's parent: when bwrap ends without a complete
-// report (the supervisor failed, or was killed by anything but the run's
-// end), it says so in the report; when the relay or the runner ends the
-// run, it goes first and bwrap with it (--die-with-parent). It also puts
-// the bytes of --stdin-prefix before everything else on the contestant's
-// standard input, by writing them into that very pipe before the
-// contestant starts.
+// bwrap adds its own status records to the report, the last one with the
+// supervisor's status, so that a supervisor ended by anything but the
+// run's end shows (sandbox_report.h); when the relay or the runner ends
+// the run, bwrap goes first and the sandbox with it (--die-with-parent).
+// The outer step also puts the bytes of --stdin-prefix before everything
+// else on the contestant's standard input, by writing them into that very
+// pipe before the contestant starts.
 //
 // Inside, judge-sandbox itself is the first process of the namespaces:
 // bwrap runs it through the open file, so that no path of the judge's
@@ -26,17 +27,14 @@
 // line beginning with "judge-sandbox: " on standard error. Status 125 is a
 // failure of the sandbox.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 #include "bwrap_arguments.h"
@@ -57,7 +55,7 @@ constexpr long long kMaxPrefixBytes = 1 << 20;
 
 [[noreturn]] void fail(const std::string& why) {
   writeAll(kReportFd, report::record(report::kError, why));
-  _exit(kSandboxFailure);
+  _exit(report::kSandboxFailure);
 }
 
 // Opens `path` and puts it at `target`, closed on exec.
@@ -72,10 +70,12 @@ void openAt(const std::string& path, int flags, int target, const char* what) {
 
 std::string findOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t from = 0; from < folders.size();) {
+    const std::size_t end = std::min(folders.find(':', from), folders.size());
+    const std::string candidate = folders.substr(from, end - from) + "/" + name;
+    if (end > from && access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = end + 1;
   }
   return "";
 }
@@ -117,35 +117,15 @@ std::vector<std::string> supervisorArguments(const Options& options) {
   return words;
 }
 
-[[noreturn]] void runBwrap(const std::vector<std::string>& words, pid_t outer) {
-  // bwrap, and the sandbox with it, ends when this step is ended.
-  prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-  if (getppid() != outer) _exit(kSandboxFailure);
-  for (int fd : {kReportFd, kStderrFileFd, kHerdFd, kOwnProgramFd}) fcntl(fd, F_SETFD, 0);
-  // bwrap's own messages go into the report, never to the contestant's
-  // output.
-  dup2(kReportFd, STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  fail("cannot run " + words[0] + ": " + errorText(errno));
-}
-
-std::string describeStatus(int status) {
-  if (WIFEXITED(status)) return "status " + std::to_string(WEXITSTATUS(status));
-  return "signal " + std::to_string(WTERMSIG(status));
-}
-
 int outerStep(const Options& options) {
   const int report = open(options.reportFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (report < 0) {
     std::fprintf(stderr, "judge-sandbox: cannot open the report %s: %s\n", options.reportFile.c_str(),
                  std::strerror(errno));
-    return kSandboxFailure;
+    return report::kSandboxFailure;
   }
   if (report != kReportFd) {
-    if (dup3(report, kReportFd, O_CLOEXEC) < 0) return kSandboxFailure;
+    if (dup3(report, kReportFd, O_CLOEXEC) < 0) return report::kSandboxFailure;
     close(report);
   }
   openAt(options.stderrFile, O_WRONLY | O_CREAT | O_TRUNC, kStderrFileFd, "the file of standard error");
@@ -159,21 +139,19 @@ int outerStep(const Options& options) {
   const std::string bwrap = findOnPath("bwrap");
   if (bwrap.empty()) fail("the sandbox needs bwrap: install the package bubblewrap");
   openAt("/proc/self/exe", O_RDONLY, kOwnProgramFd, "judge-sandbox itself");
+  // bwrap closes its status file in the sandbox: it gets one of its own.
+  if (dup3(kReportFd, kBwrapStatusFd, 0) < 0) fail("cannot place bwrap's status file: " + errorText(errno));
   std::vector<std::string> words = bwrapArguments(bwrap, options, root, javaOptionsFor(options.memoryMb));
   for (const std::string& word : supervisorArguments(options)) words.push_back(word);
-
-  const pid_t outer = getpid();
-  const pid_t sandbox = fork();
-  if (sandbox < 0) fail("cannot start bwrap: " + errorText(errno));
-  if (sandbox == 0) runBwrap(words, outer);
-  close(kOwnProgramFd);
-  int status = 0;
-  while (waitpid(sandbox, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && (WEXITSTATUS(status) == kSupervisorDone || WEXITSTATUS(status) == kSandboxFailure)) {
-    return WEXITSTATUS(status);
-  }
-  fail("the sandbox ended before its report was complete: bwrap ended with " + describeStatus(status));
+  for (int fd : {kReportFd, kStderrFileFd, kHerdFd, kOwnProgramFd}) fcntl(fd, F_SETFD, 0);
+  // bwrap's own messages go into the report, never to the contestant's
+  // output.
+  dup2(kReportFd, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  fail("cannot run " + bwrap + ": " + errorText(errno));
 }
 
 // Leaves nothing of the supervisor's command line in the process's
@@ -197,7 +175,7 @@ int main(int argc, char** argv) {
     options = parseOptions(arguments);
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "judge-sandbox: %s\n(see man judge-sandbox)\n", error.what());
-    return kSandboxFailure;
+    return report::kSandboxFailure;
   }
   if (supervising) {
     wipeArguments(argc, argv);

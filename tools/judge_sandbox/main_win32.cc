@@ -56,7 +56,7 @@ namespace {
 using judgesandbox::Options;
 namespace report = sandboxreport;
 
-constexpr int kSandboxFailure = 125;
+using report::kSandboxFailure;
 constexpr long long kKeptStderrBytes = 64 * 1024;
 // How often the job's peak memory is written while the contestant runs.
 constexpr DWORD kPeakEveryMs = 50;

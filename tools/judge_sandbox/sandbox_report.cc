@@ -1,5 +1,6 @@
 #include "sandbox_report.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sandboxreport {
@@ -38,6 +39,16 @@ bool take(std::string_view key, std::string_view value, Report& report) {
   return true;
 }
 
+// bwrap's status record with the supervisor's status, when `line` is one.
+std::optional<long long> bwrapExitCode(std::string_view line) {
+  constexpr std::string_view key = "\"exit-code\":";
+  const std::size_t at = line.find(key);
+  if (line.empty() || line.front() != '{' || at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(at + key.size());
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  return number(rest.substr(0, rest.find_first_not_of("0123456789")));
+}
+
 }  // namespace
 
 std::string record(std::string_view key, std::string_view value) {
@@ -62,7 +73,15 @@ Report parse(std::string_view text) {
     const std::size_t blank = line.find(' ');
     const std::string_view key = line.substr(0, blank);
     const std::string_view value = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
-    if (!take(key, value, report) && report.failure.empty()) report.failure = line;
+    if (const auto status = bwrapExitCode(line)) {
+      if (*status != kSupervisorDone && *status != kSandboxFailure && report.failure.empty()) {
+        report.failure = "the sandbox ended before its report was complete: status " + std::to_string(*status);
+      }
+    } else if (line.front() == '{') {
+      // bwrap's other status records say nothing of the run's end.
+    } else if (!take(key, value, report) && report.failure.empty()) {
+      report.failure = line;
+    }
   }
   return report;
 }

@@ -16,11 +16,14 @@
 //   error TEXT           the sandbox itself failed (never the contestant)
 //   end                  the report is complete
 //
-// Any other line is a message of a tool that makes the sandbox (bwrap),
-// which writes only when it fails. The file is written as the run goes, so
-// a run ended from outside (by the relay or the time limit) leaves the
-// records up to that moment. Both the writer and the reader are here; this
-// header includes no OS header.
+// bwrap adds its status records, JSON objects on a line each, the last
+// { "exit-code": N } with the supervisor's status: any status but the
+// supervisor's own two (kSupervisorDone, kSandboxFailure) means that the
+// supervisor was ended before its report was complete. Any other line is a
+// message of bwrap's, which writes one only when it fails. The file is
+// written as the run goes, so a run ended from outside (by the relay or
+// the time limit) leaves the records up to that moment. Both the writer and
+// the reader are here; this header includes no OS header.
 #pragma once
 
 #include <optional>
@@ -28,6 +31,11 @@
 #include <string_view>
 
 namespace sandboxreport {
+
+// judge-sandbox's status: its report is complete, or the sandbox failed
+// (after an error record).
+inline constexpr int kSupervisorDone = 0;
+inline constexpr int kSandboxFailure = 125;
 
 inline constexpr std::string_view kStarted = "started";
 inline constexpr std::string_view kPeakKib = "peak-kib";

@@ -44,6 +44,15 @@ TEST(SandboxReport, KeepsTheFirstFailureAndKnowsACutShortReport) {
       {record(kStarted) + "peak-kib -5\n", true, false, "peak-kib -5"},
       {record(kStarted) + record(kError), true, false, "no reason given"},
       {record(kStarted) + "exit 3", true, false, ""},  // the last line without its line end
+      // bwrap's status records: the supervisor's own statuses say nothing,
+      // any other means that it was ended before its report was complete.
+      {"{ \"child-pid\": 14434, \"mnt-namespace\": 4026532173 }\n" + record(kStarted) + record(kEnd) +
+           "{ \"exit-code\": 0 }\n",
+       true, true, ""},
+      {record(kStarted) + record(kError, "cannot run the program x") + "{ \"exit-code\": 125 }\n", true, false,
+       "cannot run the program x"},
+      {record(kStarted) + "{ \"exit-code\": 137 }\n", true, false,
+       "the sandbox ended before its report was complete: status 137"},
   };
   for (const Case& c : cases) {
     const Report report = parse(c.text);

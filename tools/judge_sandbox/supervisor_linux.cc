@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/prctl.h>
@@ -53,7 +54,7 @@ long long ownCpuMicroseconds() {
 
 [[noreturn]] void failSandbox(const std::string& why) {
   note(report::kError, why);
-  _exit(kSandboxFailure);
+  _exit(report::kSandboxFailure);
 }
 
 std::string signalName(int signal) {
@@ -111,37 +112,21 @@ class Supervisor {
     sigprocmask(SIG_BLOCK, &childEnded, nullptr);
     childSignals_ = signalfd(-1, &childEnded, SFD_NONBLOCK | SFD_CLOEXEC);
     if (childSignals_ < 0) failSandbox("cannot watch for ended processes: " + errorText(errno));
-    if (pipe2(stderrPipe_, O_CLOEXEC) != 0 || pipe2(failurePipe_, O_CLOEXEC) != 0) {
-      failSandbox("cannot make the contestant's pipes: " + errorText(errno));
-    }
-    cpus_ = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    if (pipe2(stderrPipe_, O_CLOEXEC) != 0) failSandbox("cannot make the contestant's pipe: " + errorText(errno));
+    cpu_set_t usable;
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0) cpus_ = CPU_COUNT(&usable);
   }
 
   void start() {
-    note(report::kStarted);
-    contestant_ = fork();
-    if (contestant_ < 0) failSandbox("cannot start the contestant's process: " + errorText(errno));
-    if (contestant_ == 0) {
-      ContestantStart start;
-      start.options = &options_;
-      start.isolated = options_.isolated;
-      start.stderrPipe = stderrPipe_[1];
-      start.failurePipe = failurePipe_[1];
-      startContestant(start);
-    }
-    close(stderrPipe_[1]);
-    close(failurePipe_[1]);
+    const ContestantStart contestant(options_, stderrPipe_[1]);
     StartFailure failure;
-    ssize_t got;
-    while ((got = read(failurePipe_[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
-    }
-    close(failurePipe_[0]);
-    if (got != 0) {
-      const std::string why = got == sizeof failure ? std::string(startStepName(failure.step)) + " " +
-                                                          options_.program[0] + ": " + errorText(failure.error)
-                                                    : "the contestant's process ended before its program ran";
-      kill(contestant_, SIGKILL);
-      failSandbox(why);
+    note(report::kStarted);
+    contestant_ = contestant.start(failure);
+    if (contestant_ < 0) failSandbox("cannot start the contestant's process: " + errorText(errno));
+    close(stderrPipe_[1]);
+    if (failure.step >= 0) {
+      failSandbox(std::string(startStepName(failure.step)) + " " + options_.program[0] + ": " +
+                  errorText(failure.error));
     }
     if (options_.isolated) keepOnlyWatchingCapabilities();
     nextScan_ = nowMicroseconds() + runmemory::kShortestScanMicroseconds;
@@ -245,22 +230,26 @@ class Supervisor {
     while (stderrPipe_[0] >= 0) takeStderr();
   }
 
+  // The report's last records, in one write.
   [[noreturn]] void finish() {
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     // The largest resident size of any one process counts as well, for a
     // run too short to be counted.
-    notePeak(children.ru_maxrss);
-    if (peakKib_ != writtenPeakKib_) note(report::kPeakKib, peakKib_);
-    if (contestantStatus_) {
-      if (WIFEXITED(*contestantStatus_)) note(report::kExit, WEXITSTATUS(*contestantStatus_));
-      else if (WIFSIGNALED(*contestantStatus_)) note(report::kKilled, signalName(WTERMSIG(*contestantStatus_)));
+    peakKib_ = std::max<long long>(peakKib_, children.ru_maxrss);
+    std::string records;
+    if (peakKib_ != writtenPeakKib_) records += report::record(report::kPeakKib, peakKib_);
+    if (contestantStatus_ && WIFEXITED(*contestantStatus_)) {
+      records += report::record(report::kExit, WEXITSTATUS(*contestantStatus_));
+    } else if (contestantStatus_ && WIFSIGNALED(*contestantStatus_)) {
+      records += report::record(report::kKilled, signalName(WTERMSIG(*contestantStatus_)));
     }
-    note(report::kStderrBytes, stderrBytes_);
-    note(report::kSupervisorCpuUs, ownCpuMicroseconds() - startCpuUs_);
-    note(report::kWatchdogScans, scans_);
-    note(report::kEnd);
-    _exit(kSupervisorDone);
+    records += report::record(report::kStderrBytes, stderrBytes_);
+    records += report::record(report::kSupervisorCpuUs, ownCpuMicroseconds() - startCpuUs_);
+    records += report::record(report::kWatchdogScans, scans_);
+    records += report::record(report::kEnd);
+    writeAll(kReportFd, records);
+    _exit(report::kSupervisorDone);
   }
 
   const Options& options_;
@@ -269,7 +258,6 @@ class Supervisor {
   int cpus_ = 1;
   int childSignals_ = -1;
   int stderrPipe_[2] = {-1, -1};
-  int failurePipe_[2] = {-1, -1};
   pid_t contestant_ = -1;
   std::optional<int> contestantStatus_;
   bool overLimit_ = false;

@@ -24,13 +24,9 @@ namespace judgesandbox {
 
 inline constexpr long long kKeptStderrBytes = 64 * 1024;
 
-// The supervisor's status once its report is complete, and when the run
-// could not be made (after an error record).
-inline constexpr int kSupervisorDone = 0;
-inline constexpr int kSandboxFailure = 125;
-
 // Uses the open files at the numbers of io_linux.h (the herd only when
-// options.herdFile is set). Never returns.
+// options.herdFile is set). Never returns: its status is one of
+// sandbox_report.h.
 [[noreturn]] void supervise(const Options& options);
 
 }  // namespace judgesandbox

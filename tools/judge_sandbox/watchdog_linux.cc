@@ -48,10 +48,7 @@ std::string processPath(pid_t pid, const char* file) { return "/proc/" + std::to
 }  // namespace
 
 Watchdog::Watchdog(std::vector<std::string> scratchFolders)
-    : scratchFolders_(std::move(scratchFolders)), self_(getpid()), chunk_(kChunkBytes), entries_(kChunkBytes / 4) {
-  maxima_.mappingsPerProcess = systemNumber("/proc/sys/vm/max_map_count", maxima_.mappingsPerProcess);
-  maxima_.epollWatches = systemNumber("/proc/sys/fs/epoll/max_user_watches", maxima_.epollWatches);
-}
+    : scratchFolders_(std::move(scratchFolders)), self_(getpid()), chunk_(kChunkBytes), entries_(kChunkBytes / 4) {}
 
 // The children of `pid`, appended to `into`: those of each of its tasks,
 // read from the one list of a process that is known to have one task.
@@ -83,6 +80,12 @@ void Watchdog::findProcesses() {
 }
 
 long long Watchdog::count(bool proportional) {
+  // Read at the first count, which a short run never reaches.
+  if (!maximaRead_) {
+    maxima_.mappingsPerProcess = systemNumber("/proc/sys/vm/max_map_count", maxima_.mappingsPerProcess);
+    maxima_.epollWatches = systemNumber("/proc/sys/fs/epoll/max_user_watches", maxima_.epollWatches);
+    maximaRead_ = true;
+  }
   runmemory::Tally tally(maxima_);
   processes_.clear();
   addChildren(self_, 1, processes_);

@@ -39,6 +39,7 @@ class Watchdog {
   std::vector<std::string> scratchFolders_;
   pid_t self_;
   runmemory::SystemMaxima maxima_;
+  bool maximaRead_ = false;
   std::vector<pid_t> processes_;
   std::string text_;
   std::vector<char> chunk_;

@@ -1,34 +1,45 @@
-#include "bwrap_arguments.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
+#include "bwrap_arguments.h"
 #include "io_linux.h"
 
+// Plain system calls rather than std::filesystem, which would bring the
+// C++ library's locales into judge-sandbox: each of its two starts per run
+// would then relocate and touch several times as many pages.
 namespace judgesandbox {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The folders that every sandbox shows read-only.
 const char* const kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
 
 // What the supervisor needs of root's rights inside the sandbox: bound the
-// scratch folders, read the run's process files (some only their owner may
-// open), end its processes, and make the contestant a user of its own
-// without any capability.
+// scratch folders' files, read the run's process files (some only their
+// owner may open), end its processes, and make the contestant a user of its
+// own without any capability.
 const char* const kSupervisorCapabilities[] = {"CAP_SYS_ADMIN", "CAP_SYS_PTRACE", "CAP_DAC_READ_SEARCH", "CAP_KILL",
                                                "CAP_SETPCAP"};
 const char* const kUserChangeCapabilities[] = {"CAP_SETUID", "CAP_SETGID", "CAP_CHOWN"};
 
-bool within(const fs::path& inner, const fs::path& outer) {
-  const auto relative = inner.lexically_normal().lexically_relative(outer.lexically_normal());
-  return !relative.empty() && *relative.begin() != "..";
+// Whether absolute path `inner` is `outer` or lies within it; both as
+// judge-all writes them, without "." or ".." components.
+bool within(const std::string& inner, const std::string& outer) {
+  std::string folder = outer;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (inner.compare(0, folder.size(), folder) != 0) return false;
+  return inner.size() == folder.size() || inner[folder.size()] == '/' || folder == "/";
 }
 
-bool inSystem(const fs::path& path) {
+bool inSystem(const std::string& path) {
   return std::any_of(std::begin(kSystemFolders), std::end(kSystemFolders),
                      [&](const char* folder) { return within(path, folder); });
+}
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
 }
 
 class Arguments {
@@ -37,27 +48,31 @@ class Arguments {
   std::vector<std::string>& words() { return words_; }
 
   // Folders that bwrap would otherwise make only for root to enter.
-  void addFoldersAbove(const fs::path& path) {
-    std::vector<fs::path> above;
-    for (fs::path folder = path.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
-      above.insert(above.begin(), folder);
+  void addFoldersAbove(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      add({"--perms", "0755", "--dir", path.substr(0, slash)});
     }
-    for (const fs::path& folder : above) add({"--perms", "0755", "--dir", folder.string()});
   }
 
   // The system folders, read-only; on a merged-/usr system /bin, /lib and
   // the like are symlinks into /usr and stay symlinks.
   void addSystem() {
     for (const char* top : kSystemFolders) {
-      std::error_code error;
-      if (fs::is_symlink(top, error)) add({"--symlink", fs::read_symlink(top, error).string(), top});
-      else if (fs::is_directory(top, error)) add({"--ro-bind", top, top});
+      struct stat status {};
+      if (lstat(top, &status) != 0) continue;
+      if (S_ISLNK(status.st_mode)) {
+        char target[4096];
+        const ssize_t length = readlink(top, target, sizeof target);
+        if (length > 0) add({"--symlink", std::string(target, static_cast<std::size_t>(length)), top});
+      } else if (S_ISDIR(status.st_mode)) {
+        add({"--ro-bind", top, top});
+      }
     }
   }
 
-  void addShown(const fs::path& path) {
+  void addShown(const std::string& path) {
     addFoldersAbove(path);
-    add({"--ro-bind", path.string(), path.string()});
+    add({"--ro-bind", path, path});
   }
 
  private:
@@ -65,13 +80,12 @@ class Arguments {
 };
 
 // Absolute paths among the contestant's words that exist outside the
-// system folders: the program, a script, a class folder.
-std::vector<fs::path> pathsToShow(const Options& options) {
-  std::vector<fs::path> shown;
+// system folders (the program, a script, a class folder), and the exposed
+// folders.
+std::vector<std::string> pathsToShow(const Options& options) {
+  std::vector<std::string> shown;
   for (const std::string& word : options.program) {
-    std::error_code error;
-    if (word.empty() || word[0] != '/' || !fs::exists(word, error) || inSystem(word)) continue;
-    shown.push_back(word);
+    if (!word.empty() && word[0] == '/' && !inSystem(word) && exists(word)) shown.push_back(word);
   }
   for (const std::string& folder : options.exposed) {
     if (!inSystem(folder)) shown.push_back(folder);
@@ -101,28 +115,29 @@ std::vector<std::string> bwrapArguments(const std::string& bwrap, const Options&
                    "--cap-drop", "ALL"});
   }
   for (const char* capability : kSupervisorCapabilities) arguments.add({"--cap-add", capability});
-  arguments.add({"--as-pid-1", "--hostname", "contestant", "--die-with-parent", "--new-session", "--clearenv",
-                 "--setenv", "PATH", "/usr/local/bin:/usr/bin:/bin", "--setenv", "HOME", kWorkingFolder,
-                 "--setenv", "LANG", "C.UTF-8"});
+  arguments.add({"--as-pid-1", "--json-status-fd", std::to_string(kBwrapStatusFd), "--hostname", "contestant",
+                 "--die-with-parent", "--new-session", "--clearenv", "--setenv", "PATH",
+                 "/usr/local/bin:/usr/bin:/bin", "--setenv", "HOME", kWorkingFolder, "--setenv", "LANG", "C.UTF-8"});
   if (!javaOptions.empty()) arguments.add({"--setenv", "JAVA_TOOL_OPTIONS", javaOptions});
   arguments.addSystem();
   arguments.add({"--proc", "/proc", "--dev", "/dev"});
+  arguments.addFoldersAbove(kWorkingFolder);
   const std::string scratchBytes = std::to_string(options.scratchMb * 1024 * 1024);
   for (const std::string& folder : kScratchFolders) {
-    arguments.addFoldersAbove(folder);
     arguments.add({"--perms", "1777", "--size", scratchBytes, "--tmpfs", folder});
   }
   arguments.add({"--remount-ro", "/dev"});
   if (!options.herdFile.empty()) {
-    arguments.add({"--perms", "0444", "--ro-bind-data", std::to_string(kHerdFd), std::string(kWorkingFolder) + "/guess.in"});
+    arguments.add({"--perms", "0444", "--ro-bind-data", std::to_string(kHerdFd),
+                   std::string(kWorkingFolder) + "/guess.in"});
   }
-  const std::vector<fs::path> shown = pathsToShow(options);
-  for (const fs::path& path : shown) arguments.addShown(path);
+  const std::vector<std::string> shown = pathsToShow(options);
+  for (const std::string& path : shown) arguments.addShown(path);
   // A folder shown for the contestant's sake may hold the judge's runs:
   // they are covered with an empty folder that it cannot write.
   for (const std::string& hidden : options.hidden) {
     const bool underShown =
-        std::any_of(shown.begin(), shown.end(), [&](const fs::path& path) { return within(hidden, path); });
+        std::any_of(shown.begin(), shown.end(), [&](const std::string& path) { return within(hidden, path); });
     if (underShown) arguments.add({"--perms", "0555", "--size", "4096", "--tmpfs", hidden, "--remount-ro", hidden});
   }
   arguments.add({"--remount-ro", "/", "--"});
