@@ -9,8 +9,9 @@
 //     that holds much of its memory limit (the watchdog counts most often
 //     near the limit);
 //  3. how far memory attacks get: the most that the machine's available
-//     memory dropped while each ran under a limit of 256 MB, and by how
-//     much that is above the limit.
+//     memory dropped while each ran under a limit of 256 MB (the median of
+//     five runs, and their range), and by how much that is above the
+//     limit.
 //
 //   sandbox_bench [--baseline "COMMAND LINE"]
 #include <sys/resource.h>
@@ -138,17 +139,16 @@ class Bench {
     const double ms = runMs(sandboxed(contestant, memoryMb), folder_);
     const double runCpuMs = childrenCpuMs() - cpuBefore;
     const sandboxreport::Report done = report();
-    const double supervisorMs = done.supervisorCpuUs / 1000.0;
-    std::printf("  %-34s %7.0f ms, supervisor %6.1f ms CPU (%4.2f%% of the run's time, %4.1f%% of its CPU), "
-                "%lld counts, peak %lld MiB\n",
-                what, ms, supervisorMs, 100 * supervisorMs / ms, 100 * supervisorMs / runCpuMs, done.watchdogScans,
-                done.peakKib / 1024);
+    const double supervisorMs = done.supervisorCpuUs / 1000.0, watchdogMs = done.watchdogCpuUs / 1000.0;
+    std::printf("  %-34s %6.0f ms, %4lld counts, peak %4lld MiB; CPU: supervisor %5.1f ms (%4.2f%% of the run's "
+                "time), of which the counts %5.1f ms (%4.2f%% of the run's time, %4.2f%% of its CPU)\n",
+                what, ms, done.watchdogScans, done.peakKib / 1024, supervisorMs, 100 * supervisorMs / ms, watchdogMs,
+                100 * watchdogMs / ms, 100 * watchdogMs / runCpuMs);
   }
 
-  void attack(const std::vector<std::string>& arguments) {
-    constexpr int kLimitMb = 256;
-    std::vector<std::string> contestant = {std::string(HERDKIT_HELPER_DIR) + "/hostile_contestant"};
-    contestant.insert(contestant.end(), arguments.begin(), arguments.end());
+  // The most that the machine's available memory dropped while one run of
+  // `contestant` went on, in MiB.
+  long long largestDropMib(const std::string& commandLine) {
     const long long start = availableKib();
     std::atomic<long long> lowest{start};
     std::atomic<bool> done{false};
@@ -158,15 +158,32 @@ class Bench {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    runMs(sandboxed(contestant, kLimitMb), folder_);
+    runMs(commandLine, folder_);
     done = true;
     sampler.join();
-    const long long dropMib = (start - lowest) / 1024;
-    const sandboxreport::Report ended = report();
+    return (start - lowest) / 1024;
+  }
+
+  // The machine's other work moves its available memory both ways while
+  // an attack runs: the median of several runs, and their range.
+  void attack(const std::vector<std::string>& arguments) {
+    constexpr int kLimitMb = 256;
+    constexpr int kRuns = 5;
+    std::vector<std::string> contestant = {std::string(HERDKIT_HELPER_DIR) + "/hostile_contestant"};
+    contestant.insert(contestant.end(), arguments.begin(), arguments.end());
+    std::vector<double> drops;
+    int ended = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      drops.push_back(static_cast<double>(largestDropMib(sandboxed(contestant, kLimitMb))));
+      ended += report().wentOverMemory();
+    }
     std::string name;
     for (const std::string& word : arguments) name += word + " ";
-    std::printf("  %-22s drop %5lld MiB (%+5lld MiB against the limit), %s\n", name.c_str(), dropMib,
-                dropMib - kLimitMb, ended.wentOverMemory() ? "ended at its limit" : "not ended by the watchdog");
+    const auto [least, most] = std::minmax_element(drops.begin(), drops.end());
+    const double middle = median(drops);
+    std::printf("  %-22s drop %5.0f MiB (%+5.0f MiB against the limit; %.0f to %.0f), ended at its limit %d of %d "
+                "times\n",
+                name.c_str(), middle, middle - kLimitMb, *least, *most, ended, kRuns);
   }
 
  private:
@@ -192,7 +209,7 @@ int main(int argc, char** argv) {
   bench.supervisorCost("holding 800 MiB (near its limit)",
                        {std::string(HERDKIT_HELPER_DIR) + "/hostile_contestant", "allocates", "800"}, 1024);
 
-  std::printf("Memory attacks under a limit of 256 MB, the machine's available memory sampled every ms:\n");
+  std::printf("Memory attacks under a limit of 256 MB, the machine's available memory sampled every ms, 5 runs each:\n");
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"spreads", "63", "200"}, {"fills-pipes", "63"}, {"maps-many", "63"},
         {"fills-scratch"}, {"holds-memfds", "64", "32"}}) {

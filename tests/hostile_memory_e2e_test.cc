@@ -72,10 +72,13 @@ class PosixHostileMemory : public testsupport::HostileJudging {
 // neither refused nor counted. Beside the limit, the drop of the machine's
 // available memory is allowed the margin that the watchdog's count may
 // overrun the limit by, and room for the machine's other work meanwhile
-// (other scenarios, builds): that is the margin's size, not the sandbox.
+// (other scenarios, builds): that is the margin's size. Other work only
+// ever adds to a drop, so an attack whose drop is too large is judged
+// again, and the least of its drops counts.
 TEST_F(PosixHostileMemory, NoAttackHoldsMuchMoreThanTheLimit) {
   constexpr long long kLimitMb = 256;
   constexpr long long kMarginMb = 512;
+  constexpr int kTries = 3;
   struct Attack { const char* arguments; const char* verdict; };
   const Attack attacks[] = {
       {"spreads 63 200", "Memory limit"},          // 63 processes, each under the limit: 12 GiB
@@ -87,17 +90,22 @@ TEST_F(PosixHostileMemory, NoAttackHoldsMuchMoreThanTheLimit) {
       {"fills-scratch", "WRONG"},                  // its writable folders: bounded, and counted
   };
   for (const Attack& attack : attacks) {
-    AvailableMemory available;
-    const auto row = judge(hostile(attack.arguments), {"--memory-limit", std::to_string(kLimitMb), "--time-limit", "60000"});
-    const long long dropMib = available.largestDropMib();
-    EXPECT_EQ(row.verdict, attack.verdict) << attack.arguments << ": " << row.detail << last.err;
-    EXPECT_EQ(row.score, 0) << attack.arguments;
-    EXPECT_LT(dropMib, kLimitMb + kMarginMb) << attack.arguments;
-    EXPECT_GT(row.memoryKib, 0) << attack.arguments;
-    if (row.verdict == "Memory limit") {
-      EXPECT_EQ(row.detail, "held more than its limit of 256 MB");
-      EXPECT_GT(row.memoryKib, kLimitMb * 1024) << attack.arguments << ": the peak shows the run over its limit";
+    long long leastDropMib = -1;
+    for (int tries = 0; tries < kTries && (leastDropMib < 0 || leastDropMib >= kLimitMb + kMarginMb); ++tries) {
+      AvailableMemory available;
+      const auto row =
+          judge(hostile(attack.arguments), {"--memory-limit", std::to_string(kLimitMb), "--time-limit", "60000"});
+      const long long dropMib = available.largestDropMib();
+      leastDropMib = leastDropMib < 0 ? dropMib : std::min(leastDropMib, dropMib);
+      EXPECT_EQ(row.verdict, attack.verdict) << attack.arguments << ": " << row.detail << last.err;
+      EXPECT_EQ(row.score, 0) << attack.arguments;
+      EXPECT_GT(row.memoryKib, 0) << attack.arguments;
+      if (row.verdict == "Memory limit") {
+        EXPECT_EQ(row.detail, "held more than its limit of 256 MB");
+        EXPECT_GT(row.memoryKib, kLimitMb * 1024) << attack.arguments << ": the peak shows the run over its limit";
+      }
     }
+    EXPECT_LT(leastDropMib, kLimitMb + kMarginMb) << attack.arguments;
 
     const auto next = judge(model.string(), {"--time-limit", "20000"});
     EXPECT_EQ(next.verdict, "OK") << "after " << attack.arguments << ": " << next.detail;

@@ -89,6 +89,8 @@ void Tally::addDescriptor(const Descriptor& descriptor, long long epollWatches) 
   }
 }
 
+void Tally::addUnknownDescriptors(long long count) { bytes_ += count * kPipeBytes; }
+
 void Tally::addScratch(long long bytes, long long inodes) { bytes_ += bytes + inodes * kInodeBytes; }
 
 long long nextScanMicroseconds(std::optional<long long> headroomBytes, int cpus) {

@@ -35,15 +35,20 @@ inline constexpr long long kInodeBytes = 1 * kKib;     // a file or folder of th
 // A process's mappings are counted while there are at most this many; from
 // then on it is charged the system's maximum of mappings per process, and
 // an epoll instance with more watches than this is charged the system's
-// maximum of watches, so that no count reads an unbounded list.
-inline constexpr long long kCountedListLimit = 4096;
+// maximum of watches, so that no count reads a long list and a run that
+// builds such lists is charged for them early (a JVM has some 250
+// mappings, a Go or Node.js program a few epoll watches).
+inline constexpr long long kCountedListLimit = 1024;
 
 // The fastest that one CPU fills memory (MAP_POPULATE measured 3 to 4.4
 // GB/s on a loaded 8-core virtual machine), and the bounds of the time
-// between two counts.
+// between two counts. A quick count charges every open file as a full pipe
+// and leaves out epoll watches; a count that tells the files apart comes at
+// least this often.
 inline constexpr long long kBytesPerSecondPerCpu = 4LL * 1024 * kMib;
 inline constexpr long long kShortestScanMicroseconds = 1000;
 inline constexpr long long kLongestScanMicroseconds = 50000;
+inline constexpr long long kFilesCountMicroseconds = 100000;
 
 // One process's own figures, in KiB: /proc/PID/status (RssAnon, RssShmem,
 // VmSwap, VmPTE, Threads) or, with the proportional share of pages shared
@@ -96,6 +101,9 @@ class Tally {
   // An open file; `epollWatches` counts for an epoll instance (negative:
   // more than kCountedListLimit).
   void addDescriptor(const Descriptor& descriptor, long long epollWatches = 0);
+  // `count` open files not told apart, each charged as a full pipe (the
+  // most that any file but an epoll instance holds).
+  void addUnknownDescriptors(long long count);
   void addScratch(long long bytes, long long inodes);
 
   long long bytes() const { return bytes_; }

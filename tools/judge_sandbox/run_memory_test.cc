@@ -83,6 +83,9 @@ TEST(RunMemory, ChargesEachObjectOnceAndListsBeyondTheBoundAtTheSystemMaximum) {
   tally.addDescriptor(classifyDescriptor("/usr/lib/x"));
   expected += 2 * kEpollBytes + 103 * kEpollWatchBytes + kDescriptorBytes;
   EXPECT_EQ(tally.bytes(), expected);
+  tally.addUnknownDescriptors(2);
+  expected += 2 * kPipeBytes;
+  EXPECT_EQ(tally.bytes(), expected);
   tally.addScratch(4096, 3);
   EXPECT_EQ(tally.bytes(), expected + 4096 + 3 * kInodeBytes);
 }

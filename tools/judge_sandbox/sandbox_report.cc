@@ -35,6 +35,7 @@ bool take(std::string_view key, std::string_view value, Report& report) {
   else if (key == kStderrBytes) report.stderrBytes = *figure;
   else if (key == kSupervisorCpuUs) report.supervisorCpuUs = *figure;
   else if (key == kWatchdogScans) report.watchdogScans = *figure;
+  else if (key == kWatchdogCpuUs) report.watchdogCpuUs = *figure;
   else return false;
   return true;
 }

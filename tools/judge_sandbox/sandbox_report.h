@@ -13,6 +13,7 @@
 //   stderr-bytes N       bytes it wrote on standard error
 //   supervisor-cpu-us N  the CPU time of judge-sandbox itself
 //   watchdog-scans N     how often the run's memory was counted
+//   watchdog-cpu-us N    the CPU time of those counts
 //   error TEXT           the sandbox itself failed (never the contestant)
 //   end                  the report is complete
 //
@@ -46,6 +47,7 @@ inline constexpr std::string_view kKilled = "killed";
 inline constexpr std::string_view kStderrBytes = "stderr-bytes";
 inline constexpr std::string_view kSupervisorCpuUs = "supervisor-cpu-us";
 inline constexpr std::string_view kWatchdogScans = "watchdog-scans";
+inline constexpr std::string_view kWatchdogCpuUs = "watchdog-cpu-us";
 inline constexpr std::string_view kError = "error";
 inline constexpr std::string_view kEnd = "end";
 
@@ -65,6 +67,7 @@ struct Report {
   long long stderrBytes = -1;
   long long supervisorCpuUs = -1;
   long long watchdogScans = -1;
+  long long watchdogCpuUs = -1;
   std::string failure;                // the first error record or foreign line
 
   bool wentOverMemory() const { return memoryLimitKib >= 0; }

@@ -8,7 +8,7 @@ namespace {
 TEST(SandboxReport, ReadsWhatTheWriterWrites) {
   const std::string text = record(kStarted) + record(kPeakKib, 1024) + record(kPeakKib, 5000) +
                            record(kKilled, "SIGSEGV (signal 11)") + record(kStderrBytes, 70000) +
-                           record(kSupervisorCpuUs, 812) + record(kWatchdogScans, 3) + record(kEnd);
+                           record(kSupervisorCpuUs, 812) + record(kWatchdogScans, 3) + record(kWatchdogCpuUs, 90) + record(kEnd);
   const Report report = parse(text);
   EXPECT_TRUE(report.started);
   EXPECT_TRUE(report.complete);
@@ -18,6 +18,7 @@ TEST(SandboxReport, ReadsWhatTheWriterWrites) {
   EXPECT_EQ(report.stderrBytes, 70000);
   EXPECT_EQ(report.supervisorCpuUs, 812);
   EXPECT_EQ(report.watchdogScans, 3);
+  EXPECT_EQ(report.watchdogCpuUs, 90);
   EXPECT_EQ(report.failure, "");
   EXPECT_FALSE(report.wentOverMemory());
 

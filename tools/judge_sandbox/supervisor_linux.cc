@@ -46,10 +46,9 @@ void note(std::string_view key, long long value) { writeAll(kReportFd, report::r
 void note(std::string_view key, std::string_view value = {}) { writeAll(kReportFd, report::record(key, value)); }
 
 long long ownCpuMicroseconds() {
-  rusage self{};
-  getrusage(RUSAGE_SELF, &self);
-  const auto micros = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; };
-  return micros(self.ru_utime) + micros(self.ru_stime);
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<long long>(used.tv_sec) * 1000000 + used.tv_nsec / 1000;
 }
 
 [[noreturn]] void failSandbox(const std::string& why) {
@@ -97,9 +96,9 @@ class Supervisor {
     if (options_.isolated) {
       prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
       prctl(PR_SET_NAME, "judge-sandbox", 0, 0, 0);
-      // bwrap has run this program and copied the herd in.
+      // bwrap has run this program (and copied the herd in, closing that
+      // file itself).
       close(kOwnProgramFd);
-      close(kHerdFd);
       const long long files = options_.scratchMb * runmemory::kMib / kScratchBytesPerFile;
       if (const std::string problem = boundScratchFiles(kScratchFolders, files); !problem.empty()) failSandbox(problem);
     } else {
@@ -156,12 +155,22 @@ class Supervisor {
     }
   }
 
+  // A count that tells the open files apart from time to time, a quicker
+  // one in between; over the limit, the same again with shared pages shared
+  // out, which decides.
   void scan() {
-    long long total = watchdog_.count(false);
-    // The first count charges pages shared after a fork to each process;
-    // over the limit, shared pages are shared out before the run is ended.
-    if (limitBytes_ && total > *limitBytes_) total = watchdog_.count(true);
+    const long long cpuBefore = ownCpuMicroseconds();
+    const long long now = nowMicroseconds();
+    Watchdog::Look look;
+    look.files = now >= nextFilesCount_;
+    if (look.files) nextFilesCount_ = now + runmemory::kFilesCountMicroseconds;
+    long long total = watchdog_.count(look, limitBytes_);
+    if (limitBytes_ && total > *limitBytes_) {
+      look.sharedPages = true;
+      total = watchdog_.count(look, limitBytes_);
+    }
     ++scans_;
+    watchdogCpuUs_ += ownCpuMicroseconds() - cpuBefore;
     notePeak(total / runmemory::kKib);
     if (limitBytes_ && total > *limitBytes_) {
       overLimit_ = true;
@@ -247,6 +256,7 @@ class Supervisor {
     records += report::record(report::kStderrBytes, stderrBytes_);
     records += report::record(report::kSupervisorCpuUs, ownCpuMicroseconds() - startCpuUs_);
     records += report::record(report::kWatchdogScans, scans_);
+    records += report::record(report::kWatchdogCpuUs, watchdogCpuUs_);
     records += report::record(report::kEnd);
     writeAll(kReportFd, records);
     _exit(report::kSupervisorDone);
@@ -263,7 +273,9 @@ class Supervisor {
   bool overLimit_ = false;
   bool outputClosed_ = false;
   long long nextScan_ = 0;
+  long long nextFilesCount_ = 0;
   long long scans_ = 0;
+  long long watchdogCpuUs_ = 0;
   long long peakKib_ = 0;
   long long writtenPeakKib_ = -1;
   long long stderrBytes_ = 0;

@@ -7,7 +7,9 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "run_memory.h"
@@ -18,28 +20,52 @@ class Watchdog {
  public:
   // `scratchFolders`: the run's writable folders, a file system each.
   explicit Watchdog(std::vector<std::string> scratchFolders);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
 
-  // What the run holds now, in bytes. `proportional`: pages shared among
-  // the run's processes (after a fork) are shared out among them, which
-  // costs more to read.
-  long long count(bool proportional);
+  // How closely a count looks; the quickest charges every open file as a
+  // full pipe, leaves epoll watches out, and charges pages that processes
+  // share (after a fork) to each of them.
+  struct Look {
+    bool files = false;        // open files told apart, epoll watches counted
+    bool sharedPages = false;  // shared pages shared out among the processes
+  };
+
+  // What the run holds now, in bytes. A count stops as soon as it is over
+  // `stopAbove`, the limit: the run is over it then, by at least that
+  // much.
+  long long count(Look look, std::optional<long long> stopAbove);
 
   // Finds the processes of the run now; processes() lists them.
   void findProcesses();
   const std::vector<pid_t>& processes() const { return processes_; }
 
  private:
-  void addChildren(pid_t pid, int threads, std::vector<pid_t>& into);
-  // Its thread count; 0 for a process that has ended (threads unknown).
-  int addProcess(pid_t pid, bool proportional, runmemory::Tally& tally);
-  long long countMappings(pid_t pid);
-  void addDescriptors(pid_t pid, runmemory::Tally& tally);
-  long long countEpollWatches(pid_t pid, const char* descriptor);
+  // The files of a process that every count reads, kept open from one
+  // count to the next: reading an open one again costs a fraction of
+  // opening, reading and closing it.
+  struct ProcessFiles {
+    int folder = -1;    // /proc/PID
+    int status = -1, maps = -1, fds = -1;
+    int children = -1;  // of its main task
+    bool seen = false;  // by the count under way
+  };
+
+  int ownChildren();
+  ProcessFiles& filesOf(pid_t pid, bool again);
+  static void closeFiles(ProcessFiles& files);
+  void addChildren(int folder, int mainChildren, int threads, std::vector<pid_t>& into);
+  void addProcess(pid_t pid, Look look, runmemory::Tally& tally);
+  long long countMappings(ProcessFiles& files);
+  void addDescriptors(const ProcessFiles& files, Look look, runmemory::Tally& tally);
+  long long countEpollWatches(int folder, const char* descriptor);
 
   std::vector<std::string> scratchFolders_;
-  pid_t self_;
+  int ownChildren_ = -1;  // the supervisor's list of children (it has one task)
   runmemory::SystemMaxima maxima_;
   bool maximaRead_ = false;
+  std::unordered_map<pid_t, ProcessFiles> files_;
   std::vector<pid_t> processes_;
   std::string text_;
   std::vector<char> chunk_;
