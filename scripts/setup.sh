@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and only the
 # ones that are missing. Packages named as arguments are added to the list.
-# groff-base checks the manual pages in the tests.
+# groff-base checks the manual pages in the tests; libseccomp-dev makes the
+# contestant's system call filter at build time.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev unzip groff-base bubblewrap "$@")
+packages=(cmake make g++ libgtest-dev libgmock-dev unzip groff-base bubblewrap libseccomp-dev "$@")
 missing=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \

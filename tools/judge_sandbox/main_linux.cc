@@ -168,6 +168,10 @@ void wipeArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const bool supervising = !arguments.empty() && arguments[0] == kSuperviseMode;
   if (supervising) arguments.erase(arguments.begin());
   Options options;

@@ -431,6 +431,10 @@ int probe() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--help" || mode == "-h") {
+    std::fputs(judgesandbox::kUsage, stdout);
+    return 0;
+  }
   if (mode == "--probe") return probe();
   if (mode == "--probe-inside" && argc > 2) return probeInside(argv[2]);
   if (mode == "--probe-idle") {

@@ -52,6 +52,24 @@ bool takeValue(Options& options, const std::string& option, const std::string& v
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: judge-sandbox [options] -- PROGRAM [ARG...]\n"
+    "  --report FILE        the run's report, made afresh\n"
+    "  --stderr FILE        the first 64 KiB of the contestant's standard error\n"
+    "  --herd FILE          copied in as a read-only guess.in\n"
+    "  --stdin-prefix FILE  bytes that come first on the contestant's standard input\n"
+    "  --memory-mb N        all that the run holds at once (default 1024; 0: no limit)\n"
+    "  --processes N        processes and threads at once (default 64)\n"
+    "  --file-mb N          the largest file (default 64)\n"
+    "  --scratch-mb N       the room of each writable folder (default 64)\n"
+    "  --open-files N       open files of one process (default 256)\n"
+    "  --user ID            the run's own user (Linux, as root)\n"
+    "  --expose FOLDER      shown read-only\n"
+    "  --hide FOLDER        shown empty where a shown folder holds it\n"
+    "  --folder FOLDER      the contestant's working folder (Windows)\n"
+    "  --no-isolation       the contestant runs as the caller, without limits\n"
+    "relay starts it in judge-all's place; see man judge-sandbox.\n";
+
 Options parseOptions(const std::vector<std::string>& arguments) {
   Options options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -36,6 +36,9 @@ struct Options {
 // std::invalid_argument with the reason for a line of no valid form.
 Options parseOptions(const std::vector<std::string>& arguments);
 
+// The options, as --help lists them.
+extern const char* const kUsage;
+
 // The options as arguments that parseOptions reads back: judge-all writes
 // its command line of judge-sandbox with them, and one step of
 // judge-sandbox hands them to the next.
