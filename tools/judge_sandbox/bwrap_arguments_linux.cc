@@ -110,9 +110,12 @@ std::vector<std::string> bwrapArguments(const std::string& bwrap, const Options&
                    "--cap-drop", "ALL"});
     for (const char* capability : kUserChangeCapabilities) arguments.add({"--cap-add", capability});
   } else {
+    // No --disable-userns: it would put the sandbox in a user namespace of
+    // its own below the one that owns the mounts, where the supervisor could
+    // not bound the scratch folders. The system call filter refuses new
+    // namespaces.
     const std::string inside = std::to_string(kInsideUserId);
-    arguments.add({"--unshare-all", "--unshare-user", "--disable-userns", "--uid", inside, "--gid", inside,
-                   "--cap-drop", "ALL"});
+    arguments.add({"--unshare-all", "--unshare-user", "--uid", inside, "--gid", inside, "--cap-drop", "ALL"});
   }
   for (const char* capability : kSupervisorCapabilities) arguments.add({"--cap-add", capability});
   arguments.add({"--as-pid-1", "--json-status-fd", std::to_string(kBwrapStatusFd), "--hostname", "contestant",

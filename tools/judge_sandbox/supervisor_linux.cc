@@ -99,8 +99,15 @@ class Supervisor {
       // bwrap has run this program (and copied the herd in, closing that
       // file itself).
       close(kOwnProgramFd);
+      // In a user namespace (judge-all not as root), bwrap runs this program
+      // in a namespace below the one that owns the mounts, where no mount
+      // can be changed: the scratch folders' files are then only counted.
       const long long files = options_.scratchMb * runmemory::kMib / kScratchBytesPerFile;
-      if (const std::string problem = boundScratchFiles(kScratchFolders, files); !problem.empty()) failSandbox(problem);
+      if (options_.user >= 0) {
+        if (const std::string problem = boundScratchFiles(kScratchFolders, files); !problem.empty()) {
+          failSandbox(problem);
+        }
+      }
     } else {
       // Orphans of the run come here, to be counted and ended.
       prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
