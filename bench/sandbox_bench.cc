@@ -18,16 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "available_memory.h"
 #include "command_line.h"
 #include "process.h"
 #include "sandbox.h"
@@ -70,17 +69,6 @@ double runMs(const std::string& commandLine, const fs::path& folder) {
 std::string readText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-long long availableKib() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string name;
-  long long kib = 0;
-  while (meminfo >> name >> kib) {
-    if (name == "MemAvailable:") return kib;
-    meminfo.ignore(64, '\n');
-  }
-  return 0;
 }
 
 class Bench {
@@ -149,19 +137,9 @@ class Bench {
   // The most that the machine's available memory dropped while one run of
   // `contestant` went on, in MiB.
   long long largestDropMib(const std::string& commandLine) {
-    const long long start = availableKib();
-    std::atomic<long long> lowest{start};
-    std::atomic<bool> done{false};
-    std::thread sampler([&] {
-      while (!done) {
-        lowest = std::min(lowest.load(), availableKib());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
+    testsupport::AvailableMemory available;
     runMs(commandLine, folder_);
-    done = true;
-    sampler.join();
-    return (start - lowest) / 1024;
+    return available.largestDropMib();
   }
 
   // The machine's other work moves its available memory both ways while

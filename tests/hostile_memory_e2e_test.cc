@@ -6,59 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
+#include "available_memory.h"
 #include "hostile_judging.h"
 
 namespace {
 
+using testsupport::AvailableMemory;
 using testsupport::readFile;
-
-// Samples the machine's MemAvailable every 2 ms from its making: the
-// largest drop below the level at the start.
-class AvailableMemory {
- public:
-  AvailableMemory() : start_(availableKib()), lowest_(start_) {
-    sampler_ = std::thread([this] {
-      while (!done_) {
-        lowest_ = std::min(lowest_.load(), availableKib());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
-  }
-  ~AvailableMemory() { stop(); }
-
-  long long largestDropMib() {
-    stop();
-    return (start_ - lowest_) / 1024;
-  }
-
- private:
-  static long long availableKib() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string name;
-    long long kib = 0;
-    while (meminfo >> name >> kib) {
-      if (name == "MemAvailable:") return kib;
-      meminfo.ignore(64, '\n');
-    }
-    return 0;
-  }
-
-  void stop() {
-    done_ = true;
-    if (sampler_.joinable()) sampler_.join();
-  }
-
-  const long long start_;
-  std::atomic<long long> lowest_;
-  std::atomic<bool> done_{false};
-  std::thread sampler_;
-};
 
 class PosixHostileMemory : public testsupport::HostileJudging {
  protected:

@@ -27,26 +27,33 @@ std::optional<long long> field(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-std::optional<ProcessPages> parseStatus(std::string_view text) {
-  const auto anon = field(text, "RssAnon");
-  if (!anon) return std::nullopt;
+namespace {
+
+// The page figures of a process file, by their names there.
+std::optional<ProcessPages> pagesOf(std::string_view text, std::string_view anon, std::string_view shmem,
+                                    std::string_view swap) {
+  const auto anonKib = field(text, anon);
+  if (!anonKib) return std::nullopt;
   ProcessPages pages;
-  pages.anonKib = *anon;
-  pages.shmemKib = field(text, "RssShmem").value_or(0);
-  pages.swapKib = field(text, "VmSwap").value_or(0);
-  pages.pageTableKib = field(text, "VmPTE").value_or(0);
-  pages.threads = static_cast<int>(field(text, "Threads").value_or(1));
+  pages.anonKib = *anonKib;
+  pages.shmemKib = field(text, shmem).value_or(0);
+  pages.swapKib = field(text, swap).value_or(0);
+  return pages;
+}
+
+}  // namespace
+
+std::optional<ProcessPages> parseStatus(std::string_view text) {
+  auto pages = pagesOf(text, "RssAnon", "RssShmem", "VmSwap");
+  if (pages) {
+    pages->pageTableKib = field(text, "VmPTE").value_or(0);
+    pages->threads = static_cast<int>(field(text, "Threads").value_or(1));
+  }
   return pages;
 }
 
 std::optional<ProcessPages> parseRollup(std::string_view text) {
-  const auto anon = field(text, "Pss_Anon");
-  if (!anon) return std::nullopt;
-  ProcessPages pages;
-  pages.anonKib = *anon;
-  pages.shmemKib = field(text, "Pss_Shmem").value_or(0);
-  pages.swapKib = field(text, "SwapPss").value_or(0);
-  return pages;
+  return pagesOf(text, "Pss_Anon", "Pss_Shmem", "SwapPss");
 }
 
 Descriptor classifyDescriptor(std::string_view linkTarget) {
