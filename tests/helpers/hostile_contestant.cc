@@ -501,18 +501,20 @@ void refusedCalls() {
 // unshare(CLONE_NEWUSER) through the other ABIs of an x86_64 machine:
 // i386's int 0x80 (its number 310) and x32 (272 with the x32 bit). Each is
 // tried in a process of its own, which a kernel without that ABI ends (by
-// SIGSEGV for int 0x80); its status is 0 when the call was refused.
+// SIGSEGV for int 0x80, which a sanitizer may turn into an exit of its
+// own); only the status kNotRefused says that the call was not refused.
 void triesOtherAbis() {
 #if defined(__x86_64__)
+  constexpr int kNotRefused = 42;
   auto refused = [](long (*call)()) {
     const pid_t child = fork();
     if (child == 0) {
       const long result = call();
-      _exit(result == -EPERM || result == -ENOSYS ? 0 : 1);
+      _exit(result == -EPERM || result == -ENOSYS ? 0 : kNotRefused);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return !WIFEXITED(status) || WEXITSTATUS(status) == 0;
+    return !WIFEXITED(status) || WEXITSTATUS(status) != kNotRefused;
   };
   const bool i386 = refused([] {
     long result = 0;

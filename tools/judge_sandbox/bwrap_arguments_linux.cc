@@ -122,6 +122,10 @@ std::vector<std::string> bwrapArguments(const std::string& bwrap, const Options&
                  "--die-with-parent", "--new-session", "--clearenv", "--setenv", "PATH",
                  "/usr/local/bin:/usr/bin:/bin", "--setenv", "HOME", kWorkingFolder, "--setenv", "LANG", "C.UTF-8"});
   if (!javaOptions.empty()) arguments.add({"--setenv", "JAVA_TOOL_OPTIONS", javaOptions});
+  const std::string buildsOwn = HERDKIT_SANDBOX_ENVIRONMENT;
+  if (const std::size_t equals = buildsOwn.find('='); equals != std::string::npos) {
+    arguments.add({"--setenv", buildsOwn.substr(0, equals), buildsOwn.substr(equals + 1)});
+  }
   arguments.addSystem();
   arguments.add({"--proc", "/proc", "--dev", "/dev"});
   arguments.addFoldersAbove(kWorkingFolder);
