@@ -1,52 +1,47 @@
 // The floor under any line relay on this machine: two children, their
 // output passed across in turns by one read and one write each, with the
-// relay's spin before a blocking read. It does not look for line ends, so
-// it may take a later line early, and with --transcript it also writes
-// each piece it passes to logfile.log. The benchmark times it beside the
-// relay to show how much of the relay's cost is the system's own.
+// relay's own spin (LookSpin, one per child) before a blocking read. It
+// does not look for line ends, so it may take a later line early, and with
+// --transcript it also writes each piece it passes to logfile.log. The
+// benchmark times it beside the relay to show how much of the relay's cost
+// is the system's own.
 //
 //   forwarding_floor [--transcript] COMMAND1 COMMAND2
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "look_spin.h"
 #include "process.h"
 
 namespace {
 
-constexpr std::int64_t kSpinNanoseconds = 50000;
-
-std::int64_t nowNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Reads what is waiting, trying without waiting for a while first.
-ssize_t readSoon(int fd, char* buffer, std::size_t size) {
-  std::int64_t start = nowNanoseconds();
-  do {
-    ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EAGAIN) return n;
-  } while (nowNanoseconds() - start < kSpinNanoseconds);
+// Reads what is waiting, trying without waiting within the spin first.
+ssize_t readSoon(int fd, char* buffer, std::size_t size, relay::LookSpin& spin) {
+  ssize_t n = -1;
+  if (spin.spin([&] {
+        n = read(fd, buffer, size);
+        return n >= 0 || errno != EAGAIN;
+      })) {
+    return n;
+  }
   int flags = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  ssize_t n = read(fd, buffer, size);
+  n = read(fd, buffer, size);
   fcntl(fd, F_SETFL, flags);
   return n;
 }
 
-bool pass(int from, int to, const char* mark, int transcript) {
+bool pass(int from, int to, const char* mark, int transcript, relay::LookSpin& spin) {
   char buffer[4096 + 8];
   std::size_t markLength = std::strlen(mark);
   std::memcpy(buffer, mark, markLength);
-  ssize_t n = readSoon(from, buffer + markLength, 4096);
+  ssize_t n = readSoon(from, buffer + markLength, 4096, spin);
   if (n <= 0) return false;
   if (transcript >= 0 && write(transcript, buffer, markLength + n) < 0) return false;
   return write(to, buffer + markLength, n) == n;
@@ -87,8 +82,9 @@ int main(int argc, char** argv) {
   int from1 = static_cast<int>(out1[0]), from2 = static_cast<int>(out2[0]);
   fcntl(from1, F_SETFL, O_NONBLOCK);
   fcntl(from2, F_SETFL, O_NONBLOCK);
-  while (pass(from1, static_cast<int>(in2[1]), "1: ", transcript) &&
-         pass(from2, static_cast<int>(in1[1]), "2: ", transcript)) {
+  relay::LookSpin spin1, spin2;
+  while (pass(from1, static_cast<int>(in2[1]), "1: ", transcript, spin1) &&
+         pass(from2, static_cast<int>(in1[1]), "2: ", transcript, spin2)) {
   }
   platform::terminate(child1, 0);
   platform::terminate(child2, 0);

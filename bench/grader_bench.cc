@@ -137,7 +137,7 @@ struct GraderStart {
   explicit GraderStart(const std::string& text)
       : herd(readHerdText(text)), search(herdjudge::buildAnswerMasks(herd), herd.attributeCount) {
     herdjudge::startRun(state, herd.cowCount);
-    state.optimum = search.optimum(state.poss);
+    state.optimum = search.optimum(state.possibleCows);
   }
   Herd herd;
   herdjudge::QuestionSearch search;

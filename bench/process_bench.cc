@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-std::string program(const char* dir, const std::string& name) {
-  return quoted(std::string(dir) + "/" + name);
-}
-std::string kitProgram(const std::string& name) { return program(HERDKIT_BIN_DIR, name); }
-std::string helper(const std::string& name) { return program(HERDKIT_HELPER_DIR, name); }
-std::string benchProgram(const std::string& name) { return program(HERDKIT_BENCH_DIR, name); }
+// The paths of the programs that the benchmark runs; command lines are
+// joined from them and their arguments.
+std::string kitProgram(const std::string& name) { return std::string(HERDKIT_BIN_DIR) + "/" + name; }
+std::string helper(const std::string& name) { return std::string(HERDKIT_HELPER_DIR) + "/" + name; }
+std::string benchProgram(const std::string& name) { return std::string(HERDKIT_BENCH_DIR) + "/" + name; }
+using platform::joinCommandLine;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "process_bench: %s\n", what.c_str());
@@ -120,9 +120,11 @@ constexpr long kRoundTrips = 20000;
 long lineLength = 6;
 
 std::string pinger() {
-  return helper("pings_and_waits") + " " + std::to_string(kRoundTrips) + " " +
-         std::to_string(lineLength);
+  return joinCommandLine(
+      {helper("pings_and_waits"), std::to_string(kRoundTrips), std::to_string(lineLength)});
 }
+
+std::string answerer() { return joinCommandLine({helper("answers_every_line")}); }
 
 // The pair connected by two pipes of their own, with no relay between.
 double directPingPong() {
@@ -132,7 +134,7 @@ double directPingPong() {
     fail("no pipe");
   Clock::time_point start = Clock::now();
   platform::Process ping = startOrFail(pinger(), toPinger[0], toAnswerer[1]);
-  platform::Process pong = startOrFail(helper("answers_every_line"), toAnswerer[0], toPinger[1]);
+  platform::Process pong = startOrFail(answerer(), toAnswerer[0], toPinger[1]);
   for (platform::Handle h : {toAnswerer[0], toAnswerer[1], toPinger[0], toPinger[1]})
     platform::closeHandle(h);
   waitOrFail(ping);
@@ -146,8 +148,7 @@ double directPingPong() {
 // The pair under a relay; its transcript must hold every line and the end
 // entry, or the run did not measure what it claims to.
 double relayedPingPong(const std::string& relay) {
-  double seconds =
-      runQuietly(relay + " " + quoted(pinger()) + " " + quoted(helper("answers_every_line")));
+  double seconds = runQuietly(joinCommandLine({relay, pinger(), answerer()}));
   std::ifstream transcript("logfile.log");
   long lines = 0;
   for (std::string line; std::getline(transcript, line);) ++lines;
@@ -158,8 +159,9 @@ double relayedPingPong(const std::string& relay) {
 // The pair under the forwarding floor: what any relay on this machine
 // costs at least, with or without a transcript write per line.
 double flooredPingPong(bool transcript) {
-  return runQuietly(benchProgram("forwarding_floor") + (transcript ? " --transcript " : " ") +
-                    quoted(pinger()) + " " + quoted(helper("answers_every_line")));
+  std::vector<std::string> words = {benchProgram("forwarding_floor"), pinger(), answerer()};
+  if (transcript) words.insert(words.begin() + 1, "--transcript");
+  return runQuietly(joinCommandLine(words));
 }
 
 // ---- Measuring in turns -------------------------------------------------
@@ -224,20 +226,21 @@ const char* kTimeout = "/usr/bin/timeout";
 
 void benchRunner(int rounds) {
   std::string runtimer = kitProgram("runtimer");
-  std::string timeout = quoted(kTimeout);
+  std::string sleeper = joinCommandLine({helper("sleeps_200_ms")});
+  std::string looper = joinCommandLine({helper("loops_forever")});
   std::vector<double> reported;
   std::vector<Medians> start = mediansInTurns(
       rounds * 10,
       {[] { return runQuietly(kTrue); },
-       [] { return runQuietly(benchProgram("fork_exec_wait") + " " + kTrue); },
-       [&] { return runQuietly(timeout + " 10 " + kTrue); },
-       [&] { return runQuietly(runtimer + " " + kTrue + " 10000"); }});
+       [] { return runQuietly(joinCommandLine({benchProgram("fork_exec_wait"), kTrue})); },
+       [] { return runQuietly(joinCommandLine({kTimeout, "10", kTrue})); },
+       [&] { return runQuietly(joinCommandLine({runtimer, kTrue, "10000"})); }});
   std::vector<Medians> m = mediansInTurns(
       rounds,
-      {[] { return runQuietly(helper("sleeps_200_ms")); },
+      {[&] { return runQuietly(sleeper); },
        [&] {
          std::string report;
-         double s = runCapturing(runtimer + " " + quoted(helper("sleeps_200_ms")) + " 10000", report);
+         double s = runCapturing(joinCommandLine({runtimer, sleeper, "10000"}), report);
          long ms = reportedMilliseconds(report);
          if (ms < 0) fail("runtimer stopped a 200 ms sleeper at a limit of 10 s");
          reported.push_back(static_cast<double>(ms));
@@ -245,11 +248,11 @@ void benchRunner(int rounds) {
        },
        [&] {
          std::string report;
-         double s = runCapturing(runtimer + " " + quoted(helper("loops_forever")) + " 200", report);
+         double s = runCapturing(joinCommandLine({runtimer, looper, "200"}), report);
          if (reportedMilliseconds(report) != -1) fail("runtimer let a looping child finish");
          return s;
        },
-       [&] { return runQuietly(timeout + " -s KILL 0.2 " + quoted(helper("loops_forever"))); }});
+       [] { return runQuietly(joinCommandLine({kTimeout, "-s", "KILL", "0.2", helper("loops_forever")})); }});
   std::printf("\nRunner: median of %d runs each (%d for /bin/true)\n", rounds, rounds * 10);
   std::printf("  /bin/true run directly:                      %8.3f ms\n", start[0].wall * 1e3);
   std::printf("  under a minimal fork-exec-wait program:      %8.3f ms\n", start[1].wall * 1e3);

@@ -96,7 +96,7 @@ class Bench {
   bool startCost() {
     const std::string program = std::string(HERDKIT_HELPER_DIR) + "/exits_at_once";
     struct Arrangement { const char* name; std::string commandLine; std::vector<double> ms; };
-    std::vector<Arrangement> arrangements = {{"direct", platform::quoteArgument(program), {}},
+    std::vector<Arrangement> arrangements = {{"direct", platform::joinCommandLine({program}), {}},
                                              {"in its sandbox", sandboxed({program}, 1024), {}}};
     if (!baseline_.empty()) arrangements.push_back({"baseline", baseline_, {}});
     constexpr int kRuns = 31;

@@ -8,17 +8,29 @@ include(GNUInstallDirs)
 
 set(HERDKIT_FAULTY_DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/herdkit)
 
+# herdkit_install(DESTINATION TARGET...)
+# Installs the programs and records them for the target installed_programs.
+function(herdkit_install destination)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${destination})
+  set_property(GLOBAL APPEND PROPERTY HERDKIT_INSTALLED_TARGETS ${ARGN})
+endfunction()
+
 function(herdkit_install_programs)
   # herdpack takes the built CMS manager from its own folder.
-  foreach(target herdjudge relay runtimer judge_all judge_sandbox herdgen model_contestant herdpack
-                 herd_cms_manager)
+  foreach(target herdjudge relay runtimer judge_all judge_sandbox herdgen herdcheck model_contestant
+                 herdpack herd_cms_manager)
     if(TARGET ${target})
-      install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+      herdkit_install(${CMAKE_INSTALL_BINDIR} ${target})
     endif()
   endforeach()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/herdkit/samples)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Exactly what is installed, and nothing of the tests or benchmarks: what
+  # make package builds.
+  get_property(installed GLOBAL PROPERTY HERDKIT_INSTALLED_TARGETS)
+  add_custom_target(installed_programs)
+  add_dependencies(installed_programs ${installed})
 endfunction()
 
 set(CPACK_PACKAGE_NAME herdkit)
@@ -28,7 +40,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "The grader herdjudge, the line relay relay and the timed runner runtimer,\
  with judge-all to judge a submission over many herds, herdgen to make herds,\
- a model contestant, faulty contestants and sample herds.")
+ herdcheck to check herds, a model contestant, faulty contestants and sample\
+ herds.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,5 @@
 #include "play.h"
 
-#include <bit>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -33,13 +32,13 @@ std::string Referee::claim(int cow) {
 }
 
 int narrowDown(WorstCaseSearch& search, Referee& referee, CowBits cows) {
-  while (std::popcount(cows) > 1) {
+  while (countCows(cows) > 1) {
     const Question question = search.bestQuestion(cows);
     const CowBits yes = search.yesSide(cows, question);
     cows = referee.ask(question) ? yes : cows & ~yes;
     if (cows == 0) throw std::runtime_error("the answers fit no cow of the herd");
   }
-  return std::countr_zero(cows) + 1;
+  return firstCow(cows);
 }
 
 namespace {
@@ -56,10 +55,10 @@ Herd loadGivenHerd(const std::string& name) {
 
 }  // namespace
 
-int runContestant(int argc, char** argv, const char* programName,
+int runContestant(const std::string& herdName, const char* programName,
                   const std::function<void(const Herd&, Referee&)>& game) {
   try {
-    const Herd herd = loadGivenHerd(argc > 1 ? argv[1] : "guess.in");
+    const Herd herd = loadGivenHerd(herdName);
     Referee referee(std::cin, std::cout);
     game(herd, referee);
     return 0;

@@ -37,10 +37,18 @@ class Referee {
 // returns its number.
 int narrowDown(WorstCaseSearch& search, Referee& referee, CowBits cows);
 
-// The frame of a contestant program: loads the herd named by argv[1]
-// ("guess.in" without one; "-" reads it from standard input first), plays `game` on standard input and output, and
-// turns failures into a message on standard error. Returns the exit status.
-int runContestant(int argc, char** argv, const char* programName,
+// Each contestant program defines its name (for its messages) and its game,
+// and is linked with one of two mains: main.cc, which loads the herd file
+// named on the command line, or submission_main.cc, which reads the herd
+// from standard input, where a contest system's validator sends it.
+extern const char kProgramName[];
+void play(const Herd& herd, Referee& referee);
+
+// The frame of a contestant program: loads the herd named `herdName` ("-"
+// reads it from standard input first), plays `game` on standard input and
+// output, and turns failures into a message on standard error. Returns the
+// exit status.
+int runContestant(const std::string& herdName, const char* programName,
                   const std::function<void(const Herd&, Referee&)>& game);
 
 }  // namespace contestant

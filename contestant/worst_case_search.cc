@@ -1,7 +1,6 @@
 #include "worst_case_search.h"
 
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 
 namespace contestant {
@@ -9,8 +8,10 @@ namespace {
 
 // No strategy can do better than halving the cows with every question.
 int lowerBound(CowBits cows) {
-  const int n = std::popcount(cows);
-  return n <= 1 ? 0 : std::bit_width(static_cast<unsigned>(n - 1));
+  const int n = countCows(cows);
+  int questions = 0;
+  while ((1 << questions) < n) ++questions;
+  return questions;
 }
 
 // {X}, {Y} and {X, Y}: the other non-empty proper subsets split every set
@@ -49,7 +50,7 @@ CowBits WorstCaseSearch::yesSide(CowBits cows, const Question& question) const {
 }
 
 int WorstCaseSearch::questionsNeeded(CowBits cows) {
-  if (std::popcount(cows) <= 1) return 0;
+  if (countCows(cows) <= 1) return 0;
   if (auto found = memo_.find(cows); found != memo_.end()) return found->second;
   const int worstCase = search(cows).worstCase;
   memo_.emplace(cows, worstCase);
@@ -57,7 +58,7 @@ int WorstCaseSearch::questionsNeeded(CowBits cows) {
 }
 
 Question WorstCaseSearch::bestQuestion(CowBits cows) {
-  if (std::popcount(cows) < 2) throw std::logic_error("no question is needed for one cow");
+  if (countCows(cows) < 2) throw std::logic_error("no question is needed for one cow");
   return search(cows).question;
 }
 
@@ -71,7 +72,7 @@ WorstCaseSearch::Choice WorstCaseSearch::search(CowBits cows) {
       const CowBits no = cows & ~yes;
       if (yes == 0 || no == 0) continue;
       // Look at the bigger side first: it usually decides the worst case.
-      const auto [big, small] = std::popcount(yes) >= std::popcount(no)
+      const auto [big, small] = countCows(yes) >= countCows(no)
                                     ? std::pair{yes, no} : std::pair{no, yes};
       if (1 + lowerBound(big) >= best.worstCase) continue;
       const int bigCount = questionsNeeded(big);
@@ -82,7 +83,7 @@ WorstCaseSearch::Choice WorstCaseSearch::search(CowBits cows) {
     }
   }
   if (best.worstCase == 1000) {
-    throw std::runtime_error("no question splits a set of " + std::to_string(std::popcount(cows)) +
+    throw std::runtime_error("no question splits a set of " + std::to_string(countCows(cows)) +
                              " cows: they are alike");
   }
   return best;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -16,12 +17,25 @@ namespace contestant {
 // Bit n - 1 stands for cow number n.
 using CowBits = std::uint64_t;
 
+// These sources also ship as contest submissions, which some systems compile
+// as C++17 (their compiler's default): hence no <bit>.
+inline int countCows(CowBits cows) { return static_cast<int>(std::bitset<64>(cows).count()); }
+
+// The number of the first cow of `cows`, which must hold one.
+inline int firstCow(CowBits cows) {
+  int cow = 1;
+  for (; cow < 64 && (cows & 1) == 0; cows >>= 1) ++cow;
+  return cow;
+}
+
 // Does the sought cow's value of `attribute` (0-based) lie in `values`
 // (bit 0 X, bit 1 Y, bit 2 Z)?
 struct Question {
   int attribute = 0;
   unsigned values = 0;
-  bool operator==(const Question&) const = default;
+  bool operator==(const Question& other) const {
+    return attribute == other.attribute && values == other.values;
+  }
 };
 
 // The protocol line of a question, for instance "Q 2 X Z".

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <random>
 #include <set>
 #include <sstream>
@@ -113,7 +112,7 @@ TEST(WorstCaseSearch, LargeHerdAgainstWorstCaseAnswersTakesExactlyOptimum) {
     EXPECT_GE(optimum, 6);  // 50 cows cannot be told apart in 5 questions
     CowBits cows = search.wholeHerd();
     int asked = 0;
-    while (std::popcount(cows) > 1) {
+    while (countCows(cows) > 1) {
       const CowBits yes = search.yesSide(cows, search.bestQuestion(cows));
       const CowBits no = cows & ~yes;
       cows = search.questionsNeeded(yes) >= search.questionsNeeded(no) ? yes : no;
@@ -135,6 +134,22 @@ TEST(QuestionLine, ListsValuesInOrder) {
   EXPECT_EQ(questionLine({0, 1}), "Q 1 X");
   EXPECT_EQ(questionLine({7, 6}), "Q 8 Y Z");
   EXPECT_EQ(questionLine({2, 7}), "Q 3 X Y Z");
+}
+
+// The set helpers stand in for <bit>, which the C++17 submissions lack.
+TEST(CowBits, CountsCowsAndFindsTheFirst) {
+  struct Row {
+    CowBits cows;
+    int count, first;
+  };
+  const Row rows[] = {
+      {1, 1, 1}, {0b1100, 2, 3}, {CowBits{1} << 49, 1, 50}, {CowBits{1} << 63, 1, 64}, {~CowBits{0}, 64, 1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(countCows(row.cows), row.count) << row.cows;
+    EXPECT_EQ(firstCow(row.cows), row.first) << row.cows;
+  }
+  EXPECT_EQ(countCows(0), 0);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "cow_set.h"
 #include "search.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 
@@ -13,18 +13,18 @@ struct GraderState;
 
 struct AnswerChoice {
   int answer = 0;  // 1: the cow's value lies among the asked values
-  CowSet poss;     // the side kept
+  CowSet possibleCows;  // the side kept: the cows possible after the answer
 };
 
 // Answers the question "is the value of attribute index `attribute` in
-// `subset`" on `poss`, with the counts of the two sides from `search`. An
-// attribute index outside 0 to 7 names no attribute and, like one that the
-// herd lacks, finds no cow on its yes side. Reads the herd's size, the
+// `subset`" on `possibleCows`, with the counts of the two sides from
+// `search`. An attribute index outside 0 to 7 names no attribute and, like
+// one that the herd lacks, finds no cow on its yes side. Reads the herd's size, the
 // question count (which already counts this question) and the verbose flag
 // from `state`; with verbose set, writes the two trace lines to `out` first.
-AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state, CowSet poss,
-                            int attribute, int subset, TextSink& out);
-AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state, CowSet poss,
-                            QuestionCode code, TextSink& out);
+AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state,
+                            CowSet possibleCows, int attribute, int subset, TextSink& out);
+AnswerChoice answerQuestion(QuestionSearch& search, const GraderState& state,
+                            CowSet possibleCows, QuestionCode code, TextSink& out);
 
 }  // namespace herdjudge

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grader_state.h"
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {
@@ -19,7 +19,7 @@ struct GradedRun {
   explicit GradedRun(const std::string& herdText)
       : herd(read(herdText)), search(buildAnswerMasks(herd), herd.attributeCount) {
     startRun(state, herd.cowCount);
-    state.optimum = search.optimum(state.poss);
+    state.optimum = search.optimum(state.possibleCows);
   }
   static Herd read(const std::string& herdText) {
     StringSource source(herdText);
@@ -27,11 +27,11 @@ struct GradedRun {
     EXPECT_TRUE(reading.ok) << reading.error;
     return reading.herd;
   }
-  AnswerChoice answer(CowSet poss, int attribute, int subset, TextSink& out) {
-    return answerQuestion(search, state, poss, attribute, subset, out);
+  AnswerChoice answer(CowSet possibleCows, int attribute, int subset, TextSink& out) {
+    return answerQuestion(search, state, possibleCows, attribute, subset, out);
   }
-  AnswerChoice answer(CowSet poss, QuestionCode code, TextSink& out) {
-    return answerQuestion(search, state, poss, code, out);
+  AnswerChoice answer(CowSet possibleCows, QuestionCode code, TextSink& out) {
+    return answerQuestion(search, state, possibleCows, code, out);
   }
   Herd herd;
   QuestionSearch search;
@@ -42,7 +42,7 @@ struct Step {
   int attribute;  // index
   int subset;
   int answer;
-  CowSet poss;
+  CowSet possibleCows;
   std::string trace;
 };
 
@@ -54,11 +54,11 @@ void expectAnswers(const std::string& herdText, const std::vector<Step>& steps) 
     SCOPED_TRACE(run.state.questionCount + 1);
     ++run.state.questionCount;
     StringSink out;
-    AnswerChoice choice = run.answer(run.state.poss, step.attribute, step.subset, out);
+    AnswerChoice choice = run.answer(run.state.possibleCows, step.attribute, step.subset, out);
     EXPECT_EQ(choice.answer, step.answer);
-    EXPECT_EQ(choice.poss, step.poss);
+    EXPECT_EQ(choice.possibleCows, step.possibleCows);
     EXPECT_EQ(out.text(), step.trace);
-    run.state.poss = choice.poss;
+    run.state.possibleCows = choice.possibleCows;
   }
 }
 
@@ -119,12 +119,12 @@ TEST(AdversaryTest, SearchesSidesOfMoreThanThreeCowsOnly) {
   GradedRun run("7 3 X X X X X Y X Y X X Y Y Y X X Y X Y Y Y X");
   StringSink out;
   ++run.state.questionCount;
-  AnswerChoice choice = run.answer(run.state.poss, 2, 1, out);
-  EXPECT_EQ(countCows(choice.poss), 4);
+  AnswerChoice choice = run.answer(run.state.possibleCows, 2, 1, out);
+  EXPECT_EQ(countCows(choice.possibleCows), 4);
   MemoTable::Bounds bounds;
-  ASSERT_TRUE(run.search.memo().find(choice.poss, bounds));
+  ASSERT_TRUE(run.search.memo().find(choice.possibleCows, bounds));
   EXPECT_EQ(bounds.lower, bounds.upper);
-  EXPECT_FALSE(run.search.memo().find(andNot(run.state.poss, choice.poss), bounds));
+  EXPECT_FALSE(run.search.memo().find(andNot(run.state.possibleCows, choice.possibleCows), bounds));
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ std::optional<int> parseClaim(const std::string& line) {
 
 namespace {
 
-void tracePoss(const GraderState& state, TextSink& out) {
-  out.write("poss = " + std::to_string(state.poss.high) + "," + std::to_string(state.poss.low) +
-            "\n");
+void tracePossibleCows(const GraderState& state, TextSink& out) {
+  out.write("poss = " + std::to_string(state.possibleCows.high) + "," +
+            std::to_string(state.possibleCows.low) + "\n");
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ DialogueEnd runDialogue(GraderState& state, QuestionSearch& search, ByteSource& 
   LineReader reader(input);
   for (;;) {
     if (state.verbose) {
-      tracePoss(state, out);
+      tracePossibleCows(state, out);
       out.flush();
     }
     std::optional<std::string> line = reader.readLine();
@@ -111,9 +111,10 @@ DialogueEnd runDialogue(GraderState& state, QuestionSearch& search, ByteSource& 
     if (!q.valid) return {DialogueEnd::kMalformedLine, 0, *line};
     // Digits 0 and 9 name no attribute: answerQuestion finds no cow with the
     // asked values then, as for an attribute that the herd lacks.
-    AnswerChoice choice = answerQuestion(search, state, state.poss, q.attribute, q.subset, out);
-    state.poss = choice.poss;
-    state.history.push_back({*line, choice.poss, choice.answer});
+    AnswerChoice choice =
+        answerQuestion(search, state, state.possibleCows, q.attribute, q.subset, out);
+    state.possibleCows = choice.possibleCows;
+    state.history.push_back({*line, choice.possibleCows, choice.answer});
     out.write(choice.answer == 1 ? "1\n" : "0\n");
     out.flush();
   }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 

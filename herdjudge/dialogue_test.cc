@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {
@@ -184,9 +184,9 @@ TEST(DialogueTest, HistoryKeepsEachAnsweredLine) {
   ASSERT_EQ(state.history.size(), 2u);
   EXPECT_EQ(state.history[0].text, "Q-1 X");
   EXPECT_EQ(state.history[0].answer, 0);
-  EXPECT_EQ(state.history[0].poss, (CowSet{12, 0}));
+  EXPECT_EQ(state.history[0].possibleCows, (CowSet{12, 0}));
   EXPECT_EQ(state.history[1].text, "Q 2 X Z X");
-  EXPECT_EQ(state.history[1].poss, (CowSet{4, 0}));
+  EXPECT_EQ(state.history[1].possibleCows, (CowSet{4, 0}));
   EXPECT_EQ(state.questionCount, 2);
   EXPECT_EQ(state.optimum, 2);
 }

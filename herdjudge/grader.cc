@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dialogue.h"
+#include "exit_status.h"
 #include "search.h"
 #include "verdict.h"
 
@@ -25,7 +26,7 @@ namespace {
 int judgeFailure(GraderIo& io, const std::string& message) {
   io.errors.write("herdjudge: " + message + "\n");
   io.errors.flush();
-  return kExitJudgeFailure;
+  return herdkit::kExitJudgeFailure;
 }
 
 std::string herdName(const std::string& file) { return "herd file \"" + printable(file, 200) + "\""; }
@@ -48,19 +49,19 @@ int run(const CommandLine& command, GraderIo& io, GraderState& state) {
   state.verbose = command.verbose;
   startRun(state, reading.herd.cowCount);
   QuestionSearch search(buildAnswerMasks(reading.herd), reading.herd.attributeCount);
-  state.optimum = search.optimum(state.poss);
+  state.optimum = search.optimum(state.possibleCows);
 
   DialogueEnd end = runDialogue(state, search, io.input, io.output);
-  Verdict verdict = judge(state, end);
+  Ending ending = judge(state, end);
   // The verdict is whole in the result file before the last reply leaves.
-  io.result.write(verdict.resultText);
+  io.result.write(ending.resultText);
   if (!io.result.flush())
     return judgeFailure(io, std::string("the verdict could not be written to ") + kResultFile);
-  if (!verdict.reply.empty()) {
-    io.output.write(verdict.reply);
+  if (!ending.reply.empty()) {
+    io.output.write(ending.reply);
     io.output.flush();
   }
-  return verdict.exitStatus;
+  return ending.exitStatus;
 }
 
 }  // namespace

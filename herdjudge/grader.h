@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grader_state.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 

@@ -4,7 +4,7 @@ namespace herdjudge {
 
 void startRun(GraderState& state, int cowCount) {
   state.cowCount = cowCount;
-  state.poss = wholeHerd(cowCount);
+  state.possibleCows = wholeHerd(cowCount);
   state.questionCount = 0;
   state.history.clear();
 }

@@ -18,7 +18,7 @@ inline constexpr int kQuestionLimit = 100;
 // after the answer, and the answer sent.
 struct HistoryEntry {
   std::string text;
-  CowSet poss;
+  CowSet possibleCows;
   int answer = 0;
 };
 
@@ -26,7 +26,7 @@ struct GraderState {
   int cowCount = 0;
   bool verbose = false;
   int optimum = 0;
-  CowSet poss;
+  CowSet possibleCows;
   int questionCount = 0;
   std::vector<HistoryEntry> history;  // entry i belongs to question i + 1
 };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cow_set.h"
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 

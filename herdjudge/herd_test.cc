@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grader.h"
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {

@@ -103,6 +103,30 @@ TEST(HerdjudgeEndToEnd, JudgeSideStopsLeaveAnEmptyVerdict) {
   }
 }
 
+// --help, as the first argument, says what the program does and nothing
+// else happens: no herd is read, no result.txt is made.
+TEST(HerdjudgeEndToEnd, HelpSaysWhatTheProgramDoes) {
+  struct Case { std::string program, says; };
+  const Case cases[] = {{"herdjudge", "The grader of the cow-guessing task."},
+                        {"model-contestant", "One of the kit's contestants"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    std::vector<std::string> argv = testsupport::targetCommand(c.program);
+    argv.push_back("--help");
+    testsupport::RunOptions options;
+    options.workDir = dir.path();
+    options.input = "Q 1 X\nC 1\n";
+    RunResult r = testsupport::run(argv, options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: " + c.program + " ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
 TEST(HerdjudgeEndToEnd, ResultFileThatCannotBeCreatedStopsAtOnce) {
   TempDir dir;
   testsupport::writeFile(dir / "guess.in", kFourCows);

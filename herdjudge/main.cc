@@ -3,16 +3,28 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "exit_status.h"
 #include "grader.h"
 #include "result_file.h"
 #include "standard_descriptors.h"
-#include "standard_streams.h"
-#include "verdict.h"
+#include "standard_stream_setup.h"
 #include "stdio_streams.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: herdjudge [-v] [HERD]\n"
+    "The grader of the cow-guessing task. Reads the herd HERD (default guess.in), talks\n"
+    "with the contestant's program over standard input and output, answering each\n"
+    "question so that the most work is left, and writes the verdict and score to\n"
+    "result.txt in the current folder. Normally the second program under relay.\n"
+    "  -v   (first argument only) a trace of the search on standard output beside the\n"
+    "       replies\n"
+    "Exit status: 0 when the run was judged, 1 when the program broke the line format,\n"
+    "2 when the judging failed (one line on standard error says why).\n";
 
 // A herd file stays open until the grader ends, as its source owns it.
 class OwnedFileSource : public herdjudge::FileSource {
@@ -36,6 +48,12 @@ int main(int argc, char** argv) {
   // Before any file is opened: a closed standard output must not let
   // result.txt take its number and receive the replies.
   platform::ensureStandardDescriptors();
+  // Only the first argument is looked at, as for -v; a herd file of that
+  // name is reached as ./--help.
+  if (argc > 1 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   herdjudge::prepareStandardStreams();
   // Created (or emptied) before anything else, so that every stop before a
   // verdict leaves it empty.
@@ -44,7 +62,7 @@ int main(int argc, char** argv) {
   if (resultFile == nullptr) {
     std::fprintf(stderr, "herdjudge: cannot create %s in the current directory: %s\n",
                  herdjudge::kResultFile, why.c_str());
-    return herdjudge::kExitJudgeFailure;
+    return herdkit::kExitJudgeFailure;
   }
   herdjudge::FileSource input(stdin);
   herdjudge::FileSink output(stdout);

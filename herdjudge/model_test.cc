@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "exhaustive_search_oracle.h"
-#include "grader_test_support.h"
+#include "testing/exhaustive_search_oracle.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {
@@ -140,13 +140,13 @@ class Model {
     Mask yes = side(line[2] - '1', letters);
     Mask no = possible_ & ~yes;
     int t = yes ? worst(yes) : -1, f = no ? worst(no) : -1;
-    int tc = size(yes), fc = size(no);
+    int cowsIfYes = size(yes), cowsIfNo = size(no);
     if (verbose_)
-      out += "fcnt = " + std::to_string(fc) + "; tcnt = " + std::to_string(tc) +
+      out += "fcnt = " + std::to_string(cowsIfNo) + "; tcnt = " + std::to_string(cowsIfYes) +
              "\nfquestions = " + std::to_string(f) + "; tquestions = " + std::to_string(t) + "\n";
     bool one;
     if (f != t) one = t > f;
-    else if (fc != tc) one = tc > fc;
+    else if (cowsIfNo != cowsIfYes) one = cowsIfYes > cowsIfNo;
     else one = herd_.cows.size() == 4 && questions_ == 2;
     possible_ = one ? yes : no;
     history_.push_back({line, possible_, one ? 1 : 0});

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "exhaustive_search_oracle.h"
-#include "grader_test_support.h"
+#include "testing/exhaustive_search_oracle.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {

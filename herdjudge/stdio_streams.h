@@ -1,10 +1,12 @@
-// Byte sources and text sinks over C streams. A stream opened in text mode
-// turns each "\n" into the platform's line end by itself.
+// The byte sources and text sinks of stream_interfaces.h over C streams. A
+// stream opened in text mode turns each "\n" into the platform's line end
+// by itself. herdjudge makes its standard streams ready for them with
+// standard_stream_setup.h.
 #pragma once
 
 #include <cstdio>
 
-#include "streams.h"
+#include "stream_interfaces.h"
 
 namespace herdjudge {
 

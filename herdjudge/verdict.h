@@ -1,5 +1,6 @@
-// The verdict at the end of the dialogue: the text of "result.txt", the last
-// reply to the contestant, and the exit status.
+// The grader's ending: what the dialogue's end makes of the run, as the
+// text of "result.txt", the last reply to the contestant and the exit
+// status.
 #pragma once
 
 #include <string>
@@ -10,23 +11,18 @@ namespace herdjudge {
 
 struct GraderState;
 
-// Exit statuses: a judged end, a format fault of the contestant, and a stop
-// on the judge's side (bad herd, result file, memory).
+// Exit statuses of an ending: a judged run and a format fault of the
+// contestant. A stop on the judge's side (bad herd, result file, memory)
+// ends with herdkit::kExitJudgeFailure (exit_status.h).
 inline constexpr int kExitJudged = 0;
 inline constexpr int kExitFormatFault = 1;
-inline constexpr int kExitJudgeFailure = 2;
 
-struct Verdict {
+struct Ending {
   std::string resultText;  // "\n" is the line end of the result file
   std::string reply;       // the last reply line, or empty for none
   int exitStatus = kExitJudged;
 };
 
-// The score of a correct claim after `questions` questions against the
-// optimum: 10 for no more than the optimum, then 8, 5, 4 and 3 as the excess
-// grows.
-int scoreFor(int questions, int optimum);
-
-Verdict judge(const GraderState& state, const DialogueEnd& end);
+Ending judge(const GraderState& state, const DialogueEnd& end);
 
 }  // namespace herdjudge

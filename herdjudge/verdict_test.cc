@@ -3,25 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "grader_state.h"
-#include "grader_test_support.h"
+#include "testing/grader_test_support.h"
 
 namespace herdjudge {
 namespace {
 
-TEST(VerdictTest, ScoreFallsWithQuestionsBeyondTheOptimum) {
-  const int expected[] = {10, 10, 10, 8, 5, 4, 4, 4, 3, 3};  // optimum 5, 3 to 12 questions
-  for (int q = 3; q <= 12; ++q) EXPECT_EQ(scoreFor(q, 5), expected[q - 3]) << q;
-}
-
-GraderState& withPoss(GraderState& state, int cowCount, CowSet poss) {
+GraderState& withPossibleCows(GraderState& state, int cowCount, CowSet possibleCows) {
   state.cowCount = cowCount;
-  state.poss = poss;
+  state.possibleCows = possibleCows;
   return state;
 }
 
 TEST(VerdictTest, CorrectClaims) {
   GraderState state;
-  withPoss(state, 50, singleCow(39));
+  withPossibleCows(state, 50, singleCow(39));
   state.optimum = 6;
   const DialogueEnd claim40{DialogueEnd::kClaim, 40, ""};
   struct Case {
@@ -32,7 +27,7 @@ TEST(VerdictTest, CorrectClaims) {
                         {7, "8\nOK"},  {8, "5\nOK"}, {11, "4\nOK"}, {12, "3\nOK"}};
   for (const Case& c : cases) {
     state.questionCount = c.questions;
-    Verdict v = judge(state, claim40);
+    Ending v = judge(state, claim40);
     EXPECT_EQ(v.resultText, c.text);
     EXPECT_EQ(v.reply, "DONE\n");
     EXPECT_EQ(v.exitStatus, 0);
@@ -44,23 +39,23 @@ TEST(VerdictTest, PrematureClaimListsCowsInOrderWhateverIsClaimed) {
   const std::string head =
       "WRONG\nThe following cows are still consistent with the answers given:\n    ";
   for (int claim : {3, 17, 0, 99}) {
-    withPoss(state, 20, singleCow(2) | singleCow(16));
+    withPossibleCows(state, 20, singleCow(2) | singleCow(16));
     EXPECT_EQ(judge(state, {DialogueEnd::kClaim, claim, ""}).resultText, head + " 3 17\n");
   }
-  withPoss(state, 40, singleCow(39) | singleCow(0));
-  Verdict v = judge(state, {DialogueEnd::kClaim, 1, ""});
+  withPossibleCows(state, 40, singleCow(39) | singleCow(0));
+  Ending v = judge(state, {DialogueEnd::kClaim, 1, ""});
   EXPECT_EQ(v.resultText, head + " 1 40\n");
   EXPECT_EQ(v.reply, "ABORT\n");
 }
 
 TEST(VerdictTest, WrongClaimNamesTheFirstAnswerThatLeftTheCowOut) {
   GraderState state;
-  withPoss(state, 10, singleCow(0));
+  withPossibleCows(state, 10, singleCow(0));
   CowSet both = singleCow(0) | singleCow(6);
   state.history = {{"Q 1 X", both, 1}, {"Q 2 Y", both, 1}, {"Q\t3 Z", singleCow(0), 0},
                    {"Q 4 X", singleCow(0), 1}};
   state.questionCount = 4;
-  Verdict v = judge(state, {DialogueEnd::kClaim, 7, ""});
+  Ending v = judge(state, {DialogueEnd::kClaim, 7, ""});
   EXPECT_EQ(v.resultText,
             "WRONG\nYour program claims the solution is cow 7,\n"
             "but cow 7 was eliminated by query #3 (Q\t3 Z) with response 0.\n");

@@ -92,4 +92,26 @@ std::string quoteArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
+namespace {
+
+// The program name in quotes where it needs them. Its own double quotes
+// are left out: splitting would take each for quoting.
+std::string quoteProgramName(const std::string& name) {
+  std::string unquoted;
+  for (char c : name) {
+    if (c != '"') unquoted += c;
+  }
+  if (!unquoted.empty() && unquoted.find_first_of(" \t") == std::string::npos) return unquoted;
+  return "\"" + unquoted + "\"";
+}
+
+}  // namespace
+
+std::string joinCommandLine(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  std::string line = quoteProgramName(words.front());
+  for (std::size_t i = 1; i < words.size(); ++i) line += " " + quoteArgument(words[i]);
+  return line;
+}
+
 }  // namespace platform

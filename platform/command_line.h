@@ -34,4 +34,13 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // An argument without blanks, tabs or quotes stays as it is.
 std::string quoteArgument(const std::string& argument);
 
+// Joins words into one command line that splitCommandLine splits into the
+// same words: the first by the rules of the program name (in double quotes
+// where it is empty or holds a blank or a tab, its backslashes as they are),
+// each later one by quoteArgument, one blank between them. No rule carries
+// a double quote in a program name, where splitting takes every quote for
+// quoting (no file name on Windows holds one): the name is written, and
+// comes back, without it. No words give an empty line.
+std::string joinCommandLine(const std::vector<std::string>& words);
+
 }  // namespace platform

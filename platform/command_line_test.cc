@@ -51,13 +51,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-TEST(QuoteArgument, QuotingSurvivesSplitting) {
-  const std::vector<std::string> arguments = {
-      "plain", "two words", "", "say \"hi\"", "ends\\", "path\\with\\backslashes", "tail \\\\\"", "\t"};
-  std::string line;
-  for (const auto& argument : arguments) line += (line.empty() ? "" : " ") + platform::quoteArgument(argument);
-  EXPECT_EQ(platform::splitCommandLine(line), arguments) << line;
+// Whatever the words, the joined line splits into them again.
+class JoinCommandLineTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(JoinCommandLineTest, SplitsIntoTheSameWords) {
+  const std::string line = platform::joinCommandLine(GetParam());
+  EXPECT_EQ(platform::splitCommandLine(line), GetParam()) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoundTrips, JoinCommandLineTest,
+    testing::Values(
+        std::vector<std::string>{},
+        std::vector<std::string>{"plain", "two words", "", "say \"hi\"", "ends\\", "path\\with\\backslashes",
+                                 "tail \\\\\"", "\t"},
+        // A program name keeps its backslashes, a last one too, where an
+        // argument's would be doubled before the closing quote.
+        std::vector<std::string>{R"(C:\Program Files\judge\relay.exe)", R"(dir with blank\)", "x"},
+        std::vector<std::string>{R"(folder\)", R"(folder\)"},
+        std::vector<std::string>{" leading blank", "\ttab"},
+        std::vector<std::string>{"", ""},
+        // A command line as one argument of another, as a runner gets a relay's.
+        std::vector<std::string>{"relay", platform::joinCommandLine({"./my prog", "--fast", "a \"b\""}),
+                                 "herdjudge"}));
+
+TEST(JoinCommandLine, QuotesOnlyWhereNeeded) {
+  EXPECT_EQ(platform::joinCommandLine({"prog", "a", "b c", ""}), R"(prog a "b c" "")");
+  EXPECT_EQ(platform::joinCommandLine({"my prog\\"}), R"("my prog\")");
   EXPECT_EQ(platform::quoteArgument("plain"), "plain");
   EXPECT_EQ(platform::quoteArgument("a b"), "\"a b\"");
   EXPECT_EQ(platform::splitCommandLine("  prog   \"a b\"c  d "), (std::vector<std::string>{"prog", "a bc", "d"}));
+}
+
+// No rule carries a double quote in a program name: it is dropped, and the
+// words after it stay whole.
+TEST(JoinCommandLine, ProgramNameLosesItsDoubleQuotes) {
+  EXPECT_EQ(platform::splitCommandLine(platform::joinCommandLine({"a\"b c", "x y"})),
+            (std::vector<std::string>{"ab c", "x y"}));
 }

@@ -1,25 +1,27 @@
 // Looking into a pipe on Windows: PeekNamedPipe copies the waiting bytes of
-// a pipe, anonymous ones included, without taking them.
+// a pipe, anonymous ones included, without taking them. It cannot wait.
 #include <algorithm>
 
 #include "process_win32.h"
 
 namespace platform {
 
-bool peekBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied) {
+PipeLook peekPipe(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied) {
   bytesCopied = 0;
-  if (capacity == 0) return false;
+  if (capacity == 0) return PipeLook::Refused;
   DWORD count = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
   DWORD copied = 0;
   if (!PeekNamedPipe(native(handle), buffer, count, &copied, nullptr, nullptr)) {
-    // Nothing left and every writer gone: the caller's next read fails.
-    // Any other failure (not a pipe, among others) means no look here.
-    return GetLastError() == ERROR_BROKEN_PIPE;
+    // A broken pipe: nothing left and every writer gone. Any other failure
+    // (not a pipe, among others) means no look here.
+    return GetLastError() == ERROR_BROKEN_PIPE ? PipeLook::End : PipeLook::Refused;
   }
-  // The look does not wait: 0 may also mean that nothing has come yet. The
-  // caller's blocking read then waits for the next byte.
   bytesCopied = copied;
-  return true;
+  return copied > 0 ? PipeLook::Bytes : PipeLook::Nothing;
+}
+
+PipeLook peekPipeWaiting(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied) {
+  return peekPipe(handle, buffer, capacity, bytesCopied);
 }
 
 }  // namespace platform

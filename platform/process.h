@@ -6,6 +6,7 @@
 // operations report success as a bool. Process operations that can fail
 // for the system's sake report why in a Failure, for the caller to show on
 // standard error; the programs' documented standard output stays as it is.
+// A result that tells success or an outcome is [[nodiscard]].
 // Each system has its own implementation files (*_posix.cc, *_linux.cc,
 // *_win32.cc), chosen by CMake. This header includes no OS header.
 //
@@ -35,59 +36,98 @@ inline constexpr Handle kNoHandle = -1;
 // passed on to children by default: a child receives only the ends that are
 // named as its standard streams when it is started. On failure both ends are
 // left as kNoHandle.
-bool makePipe(Handle& readEnd, Handle& writeEnd);
+[[nodiscard]] bool makePipe(Handle& readEnd, Handle& writeEnd);
 
 // Reads at most `capacity` bytes, blocking until at least one byte, the end
 // of data or an error comes. Returns false on failure. A pipe whose writers
 // have all gone counts as a failure (a broken pipe), so that a reader sees
 // the same on every system. A true result with `bytesRead` 0 is an end of
 // data that the handle reports as success (a file at its end, for one).
-bool readBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesRead);
+[[nodiscard]] bool readBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesRead);
 
 // Hands `size` bytes to the system in one call (a size of 0 makes an empty
 // write) and returns whether the call succeeded; a short count is not
 // examined. A write into a pipe without readers fails; it never ends the
 // calling process.
-bool writeBytes(Handle handle, const void* data, std::size_t size);
+[[nodiscard]] bool writeBytes(Handle handle, const void* data, std::size_t size);
+
+// What a look into a pipe found.
+enum class PipeLook {
+  Bytes,    // bytes wait: `bytesCopied` of them were copied
+  Nothing,  // nothing waits yet, and a writer is still there
+  End,      // nothing waits, and every writer has gone
+  Refused,  // the system cannot look into this handle (not a pipe, among others)
+};
 
 // Copies up to `capacity` of the bytes waiting in a pipe into `buffer`
-// without taking them: a later read still gets them. Blocks until at least
-// one byte is waiting or the writers have all gone (then true with
-// `bytesCopied` 0). On Windows the look does not wait, so there true with
-// `bytesCopied` 0 may also mean that nothing has come yet; either way the
-// caller's next blocking read tells which. Returns false where the system
-// offers no such look, or not for this handle; the caller then reads one
-// byte at a time. It lets a reader find a line's end and take exactly the
-// line, leaving what follows in the pipe, with a few calls instead of one
-// per byte.
-bool peekBytes(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied);
+// without taking them: a later read still gets them. Does not wait. It lets
+// a reader find a line's end and take exactly the line, leaving what
+// follows in the pipe, with a few calls instead of one per byte.
+[[nodiscard]] PipeLook peekPipe(Handle handle, void* buffer, std::size_t capacity, std::size_t& bytesCopied);
+
+// The same look, waiting while nothing waits and a writer is there, where
+// the system can wait for a pipe (Linux): there it never gives Nothing. On
+// Windows it does not wait, as peekPipe; the caller's blocking read then
+// waits for the next byte.
+[[nodiscard]] PipeLook peekPipeWaiting(Handle handle, void* buffer, std::size_t capacity,
+                                       std::size_t& bytesCopied);
 
 // Closes a handle; kNoHandle is ignored and a failure is not reported.
 void closeHandle(Handle handle);
 
 // ---- Failures -------------------------------------------------------------
 
-// Why a process operation failed.
+// The steps of the layer's work. A failure names the step that the system
+// refused; a test can make some of them fail (injectFailure).
+enum class Step {
+  FindProgram,       // looking the program up; also a start with no program named
+  OpenStream,        // opening a file, or the null device, for a standard stream
+  Start,             // making the child process (its pipes, fork, CreateProcess)
+  ResetSignals,      // Linux, in the child: its signals back to their defaults
+  TieToStarter,      // Linux, in the child: set to end when its starter ends
+  PlaceStreams,      // Linux, in the child: its standard streams put in place
+  EnterFolder,       // Linux, in the child: its current folder entered
+  CloseDescriptors,  // Linux, in the child: the caller's other descriptors closed
+  AskToBeHeld,       // Linux, in the child: its request to be traced, which holds it
+  LoadProgram,       // the program loaded in the child (execve)
+  HoldLoaded,        // Linux: the traced child held before its first instruction
+  TrackTree,         // the means of ending the child's whole tree made ready
+  Resume,            // a suspended child let go
+  Wait,              // the wait for the child's end
+  EndTree,           // the processes of the child's tree ended
+};
+
+// Why a process operation failed. Callers decide on the fields, never on
+// the message's text.
 struct Failure {
+  Step step = Step::Start;
+  // The system's error code (an errno value on POSIX, a GetLastError value
+  // on Windows), or 0 where the system gave none.
+  int systemError = 0;
   // True when the program itself cannot be run: it is missing, not a
   // regular file, not executable or not a program the system can load.
   // That is the fault of whoever named it. Any other failure (out of
   // processes or memory, a refused resume, a failed wait, a folder or a
   // file that cannot be opened) is a failure of the judging machinery.
   bool programCannotRun = false;
-  // What was being done and the system's own message, as one line for
-  // standard error: `cannot start "./prog": No such file or directory`.
+  // The step, what it concerned and the system's own message, built from
+  // them as one line for standard error:
+  // `cannot start "./prog": No such file or directory`.
   std::string message;
 };
 
 // ---- Processes ------------------------------------------------------------
 
-// A started child. On Linux `process` is the pid and `thread` the means of
-// letting a suspended child go (or kNoHandle); on Windows the process and
-// primary-thread handles.
+// A started child.
 struct Process {
+  // The pid on POSIX, the process handle on Windows.
   Handle process = kNoHandle;
+  // Windows: the primary thread's handle. Unused on Linux.
   Handle thread = kNoHandle;
+  // Linux: the write end of the gate on which a child started suspended
+  // without tracing waits until resume; kNoHandle for a child held by
+  // tracing or not suspended. Unused on Windows.
+  Handle gate = kNoHandle;
 };
 
 // Where one standard stream of a child comes from.
@@ -114,7 +154,8 @@ struct StartRequest {
   // arguments[0]) or a `commandLine`, which is split into arguments by the
   // Windows command-line rules (see command_line.h). No shell is involved.
   // A program name without a folder is looked up along PATH on POSIX
-  // systems; on Windows the system's own search order applies.
+  // systems (by findProgram, program_lookup.h); on Windows the system's own
+  // search order applies.
   std::vector<std::string> arguments;
   std::string commandLine;
 
@@ -142,10 +183,10 @@ struct StartRequest {
 // refusal for a momentary shortage of the system (of processes or memory,
 // as on a loaded judging machine) is tried again kStartRetries times, after
 // pauses of kFirstRetryPauseMs, then twice and four times that.
-bool start(const StartRequest& request, Process& child, Failure& failure);
+[[nodiscard]] bool start(const StartRequest& request, Process& child, Failure& failure);
 
 // Lets a child that was started suspended run.
-bool resume(Process& child, Failure& failure);
+[[nodiscard]] bool resume(Process& child, Failure& failure);
 
 // Raise the scheduling priority of the caller or of a child. A refusal (for
 // want of rights) changes nothing and is not reported.
@@ -165,11 +206,11 @@ enum class WaitResult { Ended, TimedOut, Failed };
 // the child's process ends (on Windows: its primary thread). The child is
 // not released by the wait. Failed (with `failure` filled in) when the
 // system cannot wait; that is never taken for an end.
-WaitResult waitForExit(const Process& child, std::uint32_t timeoutMs, Failure& failure);
+[[nodiscard]] WaitResult waitForExit(const Process& child, std::uint32_t timeoutMs, Failure& failure);
 
 // The exit code of a child that has ended, before it is released; empty
 // when it still runs or (on POSIX) was ended by a signal.
-std::optional<int> exitCode(const Process& child);
+[[nodiscard]] std::optional<int> exitCode(const Process& child);
 
 // Ends the child at once, with `exitCode` where the system lets one be set
 // (on POSIX it is killed), and waits until it is gone (on POSIX it is
@@ -180,7 +221,7 @@ void terminate(Process& child, unsigned exitCode);
 // and every process of its tree, and waits until all of them are gone. The
 // child itself is ended first. Returns false, with `failure` filled in,
 // when some process of the tree could not be ended.
-bool terminateTree(Process& child, unsigned exitCode, Failure& failure);
+[[nodiscard]] bool terminateTree(Process& child, unsigned exitCode, Failure& failure);
 
 // Closes what the caller still holds of a child. A child that has ended is
 // released for good (on POSIX it is reaped); one that still runs goes on
@@ -192,13 +233,12 @@ inline constexpr int kFirstRetryPauseMs = 10;
 
 // ---- Fault injection, for tests -------------------------------------------
 
-// The steps of the layer whose failure a test can provoke.
-enum class Step { Start, Resume, TrackTree, Wait };
-
 // Makes the next call of `step` in this process fail as though the system
 // had refused it with its error code `systemError` (an errno value on
-// POSIX, a GetLastError value on Windows). For Start, the next attempt
-// fails: a refusal that is tried again then meets the system itself.
+// POSIX, a GetLastError value on Windows); 0 takes back what is waiting.
+// The steps that can be made to fail are Start, TrackTree, Resume and Wait.
+// For Start, the next attempt fails: a refusal that is tried again then
+// meets the system itself.
 void injectFailure(Step step, int systemError);
 
 }  // namespace platform

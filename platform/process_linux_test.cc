@@ -3,9 +3,12 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 #include "process.h"
@@ -33,18 +36,59 @@ platform::WaitResult waitFor(const platform::Process& child, std::uint32_t ms) {
   return platform::waitForExit(child, ms, failure);
 }
 
-TEST(FindProgramTest, LooksAlongPathAndTellsWhyNot) {
-  int error = 0;
-  EXPECT_FALSE(platform::findProgram("sh", error).empty());
-  EXPECT_EQ(platform::findProgram("no-such-program-anywhere", error), "");
-  EXPECT_EQ(error, ENOENT);
+// What a look into a pipe finds, in each state of the pipe; the bytes that
+// it copies stay in the pipe for a read.
+TEST(PipeLookTest, TellsBytesNothingAndTheEndApart) {
+  using platform::PipeLook;
+  platform::Handle readEnd, writeEnd;
+  ASSERT_TRUE(platform::makePipe(readEnd, writeEnd));
+  char buffer[8];
+  std::size_t copied = 99;
+  EXPECT_EQ(platform::peekPipe(readEnd, buffer, sizeof buffer, copied), PipeLook::Nothing);
+  EXPECT_EQ(copied, 0u);
+  ASSERT_TRUE(platform::writeBytes(writeEnd, "ab\n", 3));
+  for (auto look : {platform::peekPipe, platform::peekPipeWaiting}) {
+    EXPECT_EQ(look(readEnd, buffer, sizeof buffer, copied), PipeLook::Bytes);
+    EXPECT_EQ(std::string(buffer, copied), "ab\n");
+  }
+  // The writer gone, what it left is still there to see, then the end.
+  platform::closeHandle(writeEnd);
+  EXPECT_EQ(platform::peekPipe(readEnd, buffer, 2, copied), PipeLook::Bytes);
+  EXPECT_EQ(std::string(buffer, copied), "ab");
+  std::size_t read = 0;
+  ASSERT_TRUE(platform::readBytes(readEnd, buffer, sizeof buffer, read));
+  EXPECT_EQ(std::string(buffer, read), "ab\n");
+  EXPECT_EQ(platform::peekPipe(readEnd, buffer, sizeof buffer, copied), PipeLook::End);
+  EXPECT_EQ(platform::peekPipeWaiting(readEnd, buffer, sizeof buffer, copied), PipeLook::End);
+  platform::closeHandle(readEnd);
+
+  // No look into a file.
   TempDir dir;
-  writeFile(dir / "plain", "not a program\n");
-  EXPECT_EQ(platform::findProgram((dir / "plain").string(), error), "");
-  EXPECT_EQ(error, EACCES);  // not executable
-  EXPECT_EQ(platform::findProgram(dir.path().string(), error), "");
-  EXPECT_EQ(error, EACCES);  // a folder
-  EXPECT_EQ(platform::findProgram(helperPath("exits_at_once"), error), helperPath("exits_at_once"));
+  writeFile(dir / "file", "data\n");
+  std::FILE* file = std::fopen((dir / "file").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(platform::peekPipe(fileno(file), buffer, sizeof buffer, copied), PipeLook::Refused);
+  std::fclose(file);
+}
+
+// The waiting look returns once bytes come, or once the last writer goes.
+TEST(PipeLookTest, WaitingLookWaitsForBytesOrTheEnd) {
+  for (bool writes : {true, false}) {
+    platform::Handle readEnd, writeEnd;
+    ASSERT_TRUE(platform::makePipe(readEnd, writeEnd));
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (writes) EXPECT_TRUE(platform::writeBytes(writeEnd, "x", 1));
+      else platform::closeHandle(writeEnd);
+    });
+    char buffer[4];
+    std::size_t copied = 0;
+    EXPECT_EQ(platform::peekPipeWaiting(readEnd, buffer, sizeof buffer, copied),
+              writes ? platform::PipeLook::Bytes : platform::PipeLook::End);
+    writer.join();
+    if (writes) platform::closeHandle(writeEnd);
+    platform::closeHandle(readEnd);
+  }
 }
 
 TEST(StartTest, ProgramsThatCannotRunAreTheirNamersFault) {

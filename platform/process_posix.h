@@ -11,11 +11,6 @@ namespace platform {
 // Ignores SIGPIPE in the calling process (once).
 void ignoreBrokenPipeSignal();
 
-// The file that a start runs for `name`: `name` itself when it holds a
-// slash, else the first executable regular file of that name along PATH.
-// Empty when there is none, with `error` set to why (an errno value).
-std::string findProgram(const std::string& name, int& error);
-
 // For tests: suspended starts wait on a gate pipe instead of being held by
 // process tracing, as they do where tracing is refused.
 void preferGatedStarts(bool gated);

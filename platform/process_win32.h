@@ -38,7 +38,7 @@ void suppressErrorDialogs();
 // exception ends at once. No process may leave it. Null on failure.
 HANDLE makeChildJob(JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {});
 
-// How startInJob starts a child.
+// How createSuspended starts a child.
 struct ChildStart {
   // Its standard handles; null gives it the caller's own.
   HANDLE input = nullptr, output = nullptr, error = nullptr;

@@ -3,14 +3,19 @@
 #include <cstring>
 #include <new>
 
+// The benchmark builds a relay that reads one byte per call with 0.
+#ifndef HERDKIT_RELAY_LOOKS_INTO_PIPES
+#define HERDKIT_RELAY_LOOKS_INTO_PIPES 1
+#endif
+
 namespace relay {
 
-PipeChannel::PipeChannel() {
+PipeChannel::PipeChannel() : looks_(HERDKIT_RELAY_LOOKS_INTO_PIPES) {
   if (!platform::makePipe(readEnd_, writeEnd_)) throw CreateError();
 }
 
 PipeChannel::PipeChannel(platform::Handle readEnd, platform::Handle writeEnd)
-    : readEnd_(readEnd), writeEnd_(writeEnd) {}
+    : readEnd_(readEnd), looks_(HERDKIT_RELAY_LOOKS_INTO_PIPES), writeEnd_(writeEnd) {}
 
 PipeChannel::~PipeChannel() {
   closeRead();
@@ -52,15 +57,36 @@ void appendBytes(std::string& line, const char* bytes, std::size_t count, char d
 
 }  // namespace
 
+platform::PipeLook PipeChannel::lookWhenReady(char* buffer, std::size_t capacity, std::size_t& seen) {
+  platform::PipeLook look = platform::PipeLook::Nothing;
+  if (spin_.spin([&] {
+        look = platform::peekPipe(readEnd_, buffer, capacity, seen);
+        return look != platform::PipeLook::Nothing;
+      })) {
+    return look;
+  }
+  if (observer_ != nullptr) observer_->beforeWait(readEnd_);
+  look = platform::peekPipeWaiting(readEnd_, buffer, capacity, seen);
+  if (observer_ != nullptr) observer_->afterWait();
+  return look;
+}
+
+bool PipeChannel::readByteWaiting(char& byte, std::size_t& count) {
+  if (observer_ != nullptr) observer_->beforeWait(readEnd_);
+  bool read = platform::readBytes(readEnd_, &byte, 1, count);
+  if (observer_ != nullptr) observer_->afterWait();
+  return read;
+}
+
 bool PipeChannel::gatherLine(std::string& line, char delimiter) {
   for (;;) {
-    if (peekWorks_) {
+    if (looks_) {
       // Look at what is waiting, then take it through the delimiter and
       // not a byte further: the rest stays in the pipe for a later turn.
       char waiting[kPeekBytes];
       std::size_t seen = 0;
-      peekWorks_ = platform::peekBytes(readEnd_, waiting, sizeof waiting, seen);
-      if (peekWorks_ && seen > 0) {
+      platform::PipeLook look = lookWhenReady(waiting, sizeof waiting, seen);
+      if (look == platform::PipeLook::Bytes) {
         const void* end = std::memchr(waiting, delimiter, seen);
         std::size_t wanted = end ? static_cast<const char*>(end) - waiting + 1 : seen;
         char taken[kPeekBytes];
@@ -73,13 +99,14 @@ bool PipeChannel::gatherLine(std::string& line, char delimiter) {
         if (ends) return true;
         continue;
       }
-      // Nothing waiting (the writers gone, or where the look cannot wait,
-      // nothing come yet), or no way to look: the blocking read below
-      // waits for the next byte or tells which end this is.
+      looks_ = look != platform::PipeLook::Refused;
+      // The writers gone, or where the look cannot wait, nothing come yet,
+      // or no way to look: the blocking read below waits for the next byte
+      // or tells which end this is.
     }
     char byte = 0;
     std::size_t count = 0;
-    if (!platform::readBytes(readEnd_, &byte, 1, count)) return false;
+    if (!readByteWaiting(byte, count)) return false;
     if (count == 0) return !line.empty();
     if (byte == delimiter) return true;
     if (delimiter == '\n' && byte == '\r') continue;

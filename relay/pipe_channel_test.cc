@@ -68,9 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadLineTest, TakesLinesOfAtMostOneMebibyte) {
   PipeChannel channel;
   const std::string longest(PipeChannel::kMaxLineBytes, 'x');
+  bool firstWritten = false;
   std::thread writer([&] {
-    channel.write(longest + std::string(1000, '\r') + "\n");
-    channel.write(longest + "y" + "\n");
+    firstWritten = channel.write(longest + std::string(1000, '\r') + "\n");
+    (void)channel.write(longest + "y" + "\n");  // the reader gives up before its end
     channel.closeWrite();
   });
   std::string line;
@@ -80,6 +81,7 @@ TEST(ReadLineTest, TakesLinesOfAtMostOneMebibyte) {
   EXPECT_TRUE(line.empty());
   channel.closeRead();  // the writer's last write fails and it goes on
   writer.join();
+  EXPECT_TRUE(firstWritten);
 }
 
 TEST(ReadLineTest, TakesNothingBeyondTheLine) {
@@ -101,13 +103,15 @@ TEST(ReadLineTest, TakesNothingBeyondTheLine) {
 TEST(ReadLineTest, WaitsForTheRestOfALine) {
   PipeChannel channel;
   ASSERT_TRUE(channel.write("fir"));
-  std::thread writer([&channel] {
+  bool restWritten = false;
+  std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    channel.write("st\nsecond\n");
+    restWritten = channel.write("st\nsecond\n");
   });
   std::string line;
   EXPECT_TRUE(channel.readLine(line, '\n'));
   writer.join();
+  EXPECT_TRUE(restWritten);
   EXPECT_EQ(line, "first");
   channel.closeWrite();
   char buffer[16];

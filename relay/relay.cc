@@ -1,8 +1,11 @@
 #include "relay.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
+
+#include "end_watch.h"
+#include "exit_status.h"
+#include "relay_output.h"
 
 namespace relay {
 namespace {
@@ -50,77 +53,95 @@ int passLine(int from, PipeChannel& source, PipeChannel& target, std::string& li
   line += '\n';
   // The entry comes before the write, so that a line that fails to reach
   // the other child still stands in the transcript.
-  transcript.record(from == 1 ? "1: " : "2: ", line);
+  transcript.record(lineMark(from), line);
   if (!target.write(line)) return to;
   return 0;
 }
 
-}  // namespace
-
-[[noreturn]] void fatal(const char* message) {
-  std::printf("%s\n", message);
-  std::exit(1);
+// The outcome of a child that could not be started.
+RunOutcome notStarted(const platform::Failure& failure) {
+  return {failure.programCannotRun ? RunOutcome::End::ProgramCannotRun : RunOutcome::End::JudgeFailure,
+          failure.message};
 }
 
-[[noreturn]] void judgeFailure(const std::string& cause) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "relay: %s\n", cause.c_str());
-  std::exit(kJudgeFailureStatus);
-}
-
-platform::Process startChild(const std::string& commandLine, PipeChannel& output,
-                             PipeChannel& input) {
-  platform::StartRequest request;
-  request.commandLine = commandLine;
-  request.input = platform::Stream::pipeEnd(input.readHandle());
-  request.output = platform::Stream::pipeEnd(output.writeHandle());
-  request.error = platform::Stream::pipeEnd(output.writeHandle());
-  platform::Process child;
-  platform::Failure failure;
-  if (!platform::start(request, child, failure)) {
-    if (!failure.programCannotRun) judgeFailure(failure.message);
-    std::fprintf(stderr, "relay: %s\n", failure.message.c_str());
-    fatal("CreateProcess error");
-  }
-  // Only the child holds its side now, so that its end breaks both pipes.
-  output.closeWrite();
-  input.closeRead();
-  return child;
-}
-
-void runRelay(const std::string& commandLine1, const std::string& commandLine2,
-              const std::string& transcriptName) {
-  PipeChannel output1, input1, output2, input2;
-  Transcript transcript(transcriptName);
-  platform::Process child1 = startChild(commandLine1, output1, input1);
-  platform::Process child2 = startChild(commandLine2, output2, input2);
-
+// Strict turns until a read or a write fails; gives the end entry's child.
+int relayTurns(PipeChannel& output1, PipeChannel& input1, PipeChannel& output2, PipeChannel& input2,
+               const platform::Process& child2, Transcript& transcript) {
+  // While the relay waits for child 1's line, child 2's end closes child
+  // 1's input.
+  EndWatch watch(output2, input1, child2);
+  output1.observeWaits(&watch);
   std::string line;
   int failed = 0;
   while (failed == 0) {
     failed = passLine(1, output1, input2, line, transcript);
     if (failed == 0) failed = passLine(2, output2, input1, line, transcript);
   }
-  transcript.record(failed == 1 ? "1" : "2", " terminated\n");
+  output1.observeWaits(nullptr);
+  return failed;
+}
 
-  // Both children are ended before the relay closes its ends of their
-  // pipes: once one side has failed, the other is not left to run on.
-  platform::terminate(child1, 0);
-  platform::terminate(child2, 0);
-  platform::release(child1);
-  platform::release(child2);
-  transcript.close();
+}  // namespace
+
+bool startChild(const std::string& commandLine, PipeChannel& output, PipeChannel& input,
+                platform::Process& child, platform::Failure& failure) {
+  platform::StartRequest request;
+  request.commandLine = commandLine;
+  request.input = platform::Stream::pipeEnd(input.readHandle());
+  request.output = platform::Stream::pipeEnd(output.writeHandle());
+  request.error = platform::Stream::pipeEnd(output.writeHandle());
+  if (!platform::start(request, child, failure)) return false;
+  // Only the child holds its side now, so that its end breaks both pipes.
+  output.closeWrite();
+  input.closeRead();
+  return true;
+}
+
+RunOutcome runRelay(const std::string& commandLine1, const std::string& commandLine2,
+                    const std::string& transcriptName) {
+  try {
+    PipeChannel output1, input1, output2, input2;
+    Transcript transcript(transcriptName);
+    platform::Process child1, child2;
+    platform::Failure failure;
+    if (!startChild(commandLine1, output1, input1, child1, failure)) return notStarted(failure);
+    if (!startChild(commandLine2, output2, input2, child2, failure)) {
+      platform::terminate(child1, 0);
+      return notStarted(failure);
+    }
+
+    int failed = relayTurns(output1, input1, output2, input2, child2, transcript);
+    transcript.record(endEntry(failed), "\n");
+
+    // Both children are ended before the relay closes its ends of their
+    // pipes: once one side has failed, the other is not left to run on.
+    platform::terminate(child1, 0);
+    platform::terminate(child2, 0);
+    platform::release(child1);
+    platform::release(child2);
+    transcript.close();
+    return {};
+  } catch (const PipeChannel::CreateError& error) {
+    return {RunOutcome::End::JudgeFailure, error.what()};
+  }
 }
 
 int relayMain(int argc, char** argv) {
-  if (argc < 3) fatal("no args");
-  try {
-    runRelay(argv[1], argv[2], kTranscriptName);
-  } catch (const PipeChannel::CreateError& error) {
-    std::fprintf(stderr, "relay: %s\n", error.what());
-    return kJudgeFailureStatus;
+  if (argc < 3) {
+    std::printf("no args\n");
+    return 1;
   }
-  return 0;
+  const RunOutcome outcome = runRelay(argv[1], argv[2], kTranscriptName);
+  switch (outcome.end) {
+    case RunOutcome::End::Relayed: return 0;
+    case RunOutcome::End::ProgramCannotRun:
+      std::fprintf(stderr, "relay: %s\n", outcome.cause.c_str());
+      std::printf("%s\n", kCannotRunChild);
+      return 1;
+    case RunOutcome::End::JudgeFailure: break;
+  }
+  std::fprintf(stderr, "relay: %s\n", outcome.cause.c_str());
+  return herdkit::kExitJudgeFailure;
 }
 
 }  // namespace relay

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "exit_status.h"
 #include "process.h"
+#include "runner_report.h"
 
 namespace runtimer {
 namespace {
@@ -13,8 +15,9 @@ bool isSpace(char c) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int report(const char* line, int status) {
-  std::fputs(line, stdout);
+// Writes the one line of the report and its line end.
+int report(const std::string& line, int status) {
+  std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
   return status;
 }
@@ -23,7 +26,7 @@ int report(const char* line, int status) {
 // the cause on standard error.
 int judgeFailure(const platform::Failure& failure) {
   std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
-  return kJudgeFailureStatus;
+  return herdkit::kExitJudgeFailure;
 }
 
 }  // namespace
@@ -45,9 +48,9 @@ std::optional<std::int32_t> readLimit(const std::string& text) {
 
 int runTimerMain(int argc, char** argv) {
   platform::raiseOwnPriority();
-  if (argc < 3) return report("Not enough parameters\n", 1);
+  if (argc < 3) return report("Not enough parameters", 1);
   std::optional<std::int32_t> limit = readLimit(argv[2]);
-  if (!limit) return report("Error getting time\n", 1);
+  if (!limit) return report("Error getting time", 1);
 
   // Whatever the child starts stays within reach, so that its whole tree
   // is ended at every end, not the child alone.
@@ -60,7 +63,7 @@ int runTimerMain(int argc, char** argv) {
   if (!platform::start(request, child, failure)) {
     if (!failure.programCannotRun) return judgeFailure(failure);
     std::fprintf(stderr, "runtimer: %s\n", failure.message.c_str());
-    return report("Error creating process\n", 1);
+    return report("Error creating process", 1);
   }
   platform::raisePriority(child);
 
@@ -78,10 +81,8 @@ int runTimerMain(int argc, char** argv) {
   bool ended = platform::terminateTree(child, 1, cleanup);
   if (waited == platform::WaitResult::Failed) return judgeFailure(failure);
   if (!ended) return judgeFailure(cleanup);
-  if (waited == platform::WaitResult::TimedOut) return report("Time limit\n", 1);
-  std::printf("%d milliseconds\n", static_cast<std::int32_t>(end - start));
-  std::fflush(stdout);
-  return 0;
+  if (waited == platform::WaitResult::TimedOut) return report(kTimeLimitReport, 1);
+  return report(timeReport(static_cast<std::int32_t>(end - start)), 0);
 }
 
 }  // namespace runtimer

@@ -15,15 +15,13 @@ namespace runtimer {
 // wrap modulo 2^32. Empty when no digit can be read.
 std::optional<std::int32_t> readLimit(const std::string& text);
 
-// The exit status of a failure of the runner's own machinery (the child
-// cannot be started for the system's sake, resumed, waited for or ended):
-// nothing on standard output, one line with the cause on standard error.
-inline constexpr int kJudgeFailureStatus = 2;
-
 // The whole program: returns the exit status (0 when the child ended within
 // the limit and its time was reported, 1 for a refusal or the limit, and
-// kJudgeFailureStatus). Writes at most one line on standard output, and
-// only once the outcome is known and the child's tree has been ended.
+// herdkit::kExitJudgeFailure when the runner's own machinery failed: the
+// child cannot be started for the system's sake, resumed, waited for or
+// ended; then nothing on standard output and one line with the cause on
+// standard error). Writes at most one line on standard output, and only
+// once the outcome is known and the child's tree has been ended.
 int runTimerMain(int argc, char** argv);
 
 }  // namespace runtimer

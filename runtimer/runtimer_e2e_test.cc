@@ -174,9 +174,7 @@ TEST(PosixRuntimerTest, KilledRunnerTakesItsChildrenAlong) {
   // The runner, a relay and the relay's two children, all in one folder.
   TempDir dir;
   std::vector<std::string> argv = targetCommand("runtimer");
-  argv.push_back(platform::quoteArgument(targetPath("relay")) + " " +
-                 platform::quoteArgument(helper("sleeps_long")) + " " +
-                 platform::quoteArgument(helper("sleeps_long")));
+  argv.push_back(platform::joinCommandLine({targetPath("relay"), helper("sleeps_long"), helper("sleeps_long")}));
   argv.push_back("-1");
   platform::StartRequest request;
   request.arguments = argv;

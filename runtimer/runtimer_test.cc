@@ -10,6 +10,7 @@
 #include <string>
 
 #include "e2e.h"
+#include "exit_status.h"
 #include "process.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_P(MachineryFailureTest, IsReportedAsTheRunnersOwn) {
   const FaultCase& c = GetParam();
   platform::injectFailure(c.step, c.error);
   Outcome r = runTimer("\"" + testsupport::helperPath(c.helper) + "\"", "-1");
-  EXPECT_EQ(r.status, runtimer::kJudgeFailureStatus);
+  EXPECT_EQ(r.status, herdkit::kExitJudgeFailure);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("runtimer: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;

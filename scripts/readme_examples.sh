@@ -8,11 +8,16 @@
 #   <!-- example: session -->        "$ " lines run; the block is the exact
 #                                    transcript, commands and output
 # Further parts, after ";": "setup COMMANDS" runs first (in the same shell,
-# unshown), "needs PROGRAM" skips the block where PROGRAM is missing.
-# Usage: bash scripts/readme_examples.sh SOURCE_DIR BUILD_DIR
+# unshown), "needs PROGRAM" skips the block where PROGRAM is missing, and
+# "expect LINE" (of a run, any number of them) names a line that the
+# block's output must hold exactly, such as a judging's total score: a run
+# that succeeds with other results fails.
+# Usage: bash scripts/readme_examples.sh SOURCE_DIR BUILD_DIR [MARKDOWN_FILE]
+#        (the file defaults to SOURCE_DIR/README.md)
 set -uo pipefail
 source_dir="$(cd "$1" && pwd)"
 build_dir="$(cd "$2" && pwd)"
+markdown="${3:-$source_dir/README.md}"
 
 scratch="$build_dir/readme-examples"
 rm -rf "$scratch"
@@ -34,21 +39,42 @@ session_script() {
   done <<<"$1"
 }
 
+# The expected lines (one per line of $1) that the output $2 lacks.
+missing_lines() {
+  local line
+  while IFS= read -r line; do
+    if [ -n "$line" ] && ! grep -qxF -- "$line" <<<"$2"; then
+      printf '  %s\n' "$line"
+    fi
+  done <<<"$1"
+}
+
 run_example() {
-  local kind="$1" argument="$2" setup="$3" needs="$4" body="$5" where="$6"
+  local kind="$1" argument="$2" setup="$3" needs="$4" expects="$5" body="$6" where="$7"
   if [ -n "$needs" ] && ! command -v "$needs" >/dev/null; then
     echo "skipped (no $needs): $where"
     skipped=$((skipped + 1))
     return
   fi
   ran=$((ran + 1))
+  if [ -n "$expects" ] && [ "$kind" != run ]; then
+    echo "\"expect\" is for run examples only: $where"
+    failed=1
+    return
+  fi
   case "$kind" in
     file)
       printf '%s' "$body" >"$scratch/$argument" ;;
     run)
-      local out
+      local out missing
       if ! out=$(cd "$scratch" && bash -eo pipefail -c "$setup"$'\n'"$body" 2>&1); then
         printf 'FAILED: %s\n%s\n%s\n' "$where" "$body" "$out"
+        failed=1
+        return
+      fi
+      missing=$(missing_lines "$expects" "$out")
+      if [ -n "$missing" ]; then
+        printf 'FAILED: %s: the output lacks the line(s)\n%s\n---- output ----\n%s\n' "$where" "$missing" "$out"
         failed=1
       fi ;;
     session)
@@ -70,7 +96,7 @@ while IFS= read -r line; do
   number=$((number + 1))
   if [ $in_block -eq 1 ]; then
     if [ "$line" = '```' ]; then
-      kind="" argument="" setup="" needs=""
+      kind="" argument="" setup="" needs="" expects=""
       IFS=';' read -ra parts <<<"$marker"
       for part in "${parts[@]}"; do
         part="${part#"${part%%[! ]*}"}"
@@ -80,23 +106,24 @@ while IFS= read -r line; do
         case "$key" in
           setup) setup="$value" ;;
           needs) needs="$value" ;;
+          expect) expects+="$value"$'\n' ;;
           *) kind="$key" argument="$value" ;;
         esac
       done
-      run_example "$kind" "$argument" "$setup" "$needs" "$body" "$where"
+      run_example "$kind" "$argument" "$setup" "$needs" "$expects" "$body" "$where"
       in_block=0 marker=""
     else
       body+="$line"$'\n'
     fi
   elif [[ $line =~ ^'<!-- example: '(.*)' -->'$ ]]; then
-    marker="${BASH_REMATCH[1]}" where="README.md line $number"
+    marker="${BASH_REMATCH[1]}" where="$(basename "$markdown") line $number"
   elif [ -n "$marker" ] && [[ $line == '```'* ]]; then
     in_block=1 body=""
   elif [ -n "$marker" ] && [ -n "$line" ]; then
     echo "a marker without its block: $where"
     failed=1 marker=""
   fi
-done <"$source_dir/README.md"
+done <"$markdown"
 
 echo "README examples: $ran run, $skipped skipped"
 [ $ran -gt 0 ] || { echo "no marked examples found"; exit 1; }

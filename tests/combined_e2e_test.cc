@@ -65,8 +65,8 @@ TEST_P(GraderUnderRelayTest, GivesTheVerdictOfARunAlone) {
   RunResult byItself = run(targetCommand("herdjudge"), direct);
 
   std::vector<std::string> argv = targetCommand("relay");
-  argv.push_back(platform::quoteArgument(helperPath("plays_script")) + " script.txt");
-  argv.push_back(platform::quoteArgument(targetPath("herdjudge")));
+  argv.push_back(platform::joinCommandLine({helperPath("plays_script"), "script.txt"}));
+  argv.push_back(platform::joinCommandLine({targetPath("herdjudge")}));
   RunResult r = run(argv, inDir(relayed));
 
   EXPECT_EQ(r.exitCode, 0);
@@ -90,6 +90,62 @@ INSTANTIATE_TEST_SUITE_P(Scripts, GraderUnderRelayTest,
                                          Script{"MalformedLine", "Q 1 X\nhello\n"}),
                          [](const auto& info) { return info.param.name; });
 
+// A run of the relay under the runner, with a limit.
+struct EndCase {
+  std::string name;
+  std::vector<std::string> child1, child2;  // helper and arguments
+  int limitMs;
+  bool inTime;             // "N milliseconds"; else "Time limit"
+  std::string transcript;  // "\n" for each entry's line end
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RelayEndTest : public testing::TestWithParam<EndCase> {};
+
+// Once child 2 has ended and every line it wrote has reached child 1, the
+// relay closes child 1's input while it waits for child 1's line: a child 1
+// that reads its input to the end then ends in time, and the transcript
+// ends as for any child 1 that ends. A line of child 2 still unread keeps
+// the input open until child 1's turn, which here never comes.
+TEST_P(RelayEndTest, ClosesChild1sInputOnceChild2HasEnded) {
+  const EndCase& c = GetParam();
+  auto commandLine = [](std::vector<std::string> words) {
+    words[0] = helperPath(words[0]);
+    return platform::joinCommandLine(words);
+  };
+  TempDir dir;
+  std::vector<std::string> argv = targetCommand("runtimer");
+  argv.push_back(platform::joinCommandLine({targetPath("relay"), commandLine(c.child1), commandLine(c.child2)}));
+  argv.push_back(std::to_string(c.limitMs));
+  RunResult r = run(argv, inDir(dir));
+  ASSERT_FALSE(r.timedOut);
+  if (c.inTime) {
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(" milliseconds" + lineEnd()), std::string::npos) << r.out;
+  } else {
+    EXPECT_EQ(r.out, withLineEnds("Time limit\n"));
+  }
+  EXPECT_EQ(readFile(dir / "logfile.log"), withLineEnds(c.transcript));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RelayEndTest,
+    testing::Values(
+        // Child 2 answers once and ends, as the grader does after its last reply.
+        EndCase{"ReadsInputToEndAfterTheLastReply", {"reads_input_to_end_after_reply"}, {"says_hello"},
+                20000, true, "1: hello\n2: hello\n1 terminated\n"},
+        // Child 2 wrote two lines before it ended: the second reaches child 1
+        // on its turn, and only then does the input close.
+        EndCase{"SecondLineOfAnEndedChildComesFirst", {"reads_input_to_end_after_reply", "2"},
+                {"writes_two_lines"}, 20000, true, "1: hello\n2: one\n1: hello\n2: two\n1 terminated\n"},
+        EndCase{"UnreadLineKeepsTheInputOpen", {"reads_input_to_end_after_reply"}, {"answers_with_two_lines"},
+                3000, false, "1: hello\n2: one\n"},
+        // Child 2 still runs: the input stays open.
+        EndCase{"RunningChild2KeepsTheInputOpen", {"reads_input_to_end_after_reply"}, {"answers_world"},
+                3000, false, "1: hello\n2: world\n"}),
+    [](const auto& info) { return info.param.name; });
+
 class PosixTimedRelayTest : public testing::TestWithParam<std::string> {};
 
 // A contestant that computes forever under the relay: at the limit the
@@ -99,10 +155,9 @@ TEST_P(PosixTimedRelayTest, LoopingContestantLeavesNothingBehind) {
   if (!std::filesystem::exists(second)) GTEST_SKIP() << GetParam() << " is not built";
   TempDir dir;
   writeFile(dir / "guess.in", kHerd);
-  using platform::quoteArgument;
-  std::string relayLine = quoteArgument(targetPath("relay")) + " " +
-                          quoteArgument(quoteArgument(helperPath("loops_forever"))) + " " +
-                          quoteArgument(second);
+  using platform::joinCommandLine;
+  std::string relayLine =
+      joinCommandLine({targetPath("relay"), joinCommandLine({helperPath("loops_forever")}), second});
   std::vector<std::string> argv = targetCommand("runtimer");
   argv.push_back(relayLine);
   argv.push_back("1000");

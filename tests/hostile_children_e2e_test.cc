@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e.h"
 #include "relay.h"
 
@@ -29,10 +30,9 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 // name of a file in `dir` that it gets as its argument.
 std::string helperLine(const std::string& helperAndFile, const TempDir& dir) {
   std::size_t blank = helperAndFile.find(' ');
-  std::string line = "\"" + helperPath(helperAndFile.substr(0, blank)) + "\"";
-  if (blank != std::string::npos)
-    line += " \"" + (dir / helperAndFile.substr(blank + 1)).string() + "\"";
-  return line;
+  std::vector<std::string> words = {helperPath(helperAndFile.substr(0, blank))};
+  if (blank != std::string::npos) words.push_back((dir / helperAndFile.substr(blank + 1)).string());
+  return platform::joinCommandLine(words);
 }
 
 const std::vector<HostileCase> kCases = {
@@ -102,12 +102,14 @@ TEST(PosixRelayRunTest, LeavesNoDescriptorOrZombieBehind) {
   writeTurns(dir);
   std::string transcript = (dir / "logfile.log").string();
   // The first run may open what the process keeps for its whole life (the
-  // scratch pipe through which the relay looks into its pipes).
-  relay::runRelay(helperLine("says_hello", dir), helperLine("answers_world", dir), transcript);
+  // thread's scratch pipe through which the relay looks into its pipes).
+  ASSERT_EQ(relay::runRelay(helperLine("says_hello", dir), helperLine("answers_world", dir), transcript).end,
+            relay::RunOutcome::End::Relayed);
   std::size_t before = openDescriptors();
   for (const HostileCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    relay::runRelay(helperLine(c.child1, dir), helperLine(c.child2, dir), transcript);
+    EXPECT_EQ(relay::runRelay(helperLine(c.child1, dir), helperLine(c.child2, dir), transcript).end,
+              relay::RunOutcome::End::Relayed);
     EXPECT_EQ(readFile(transcript), withLineEnds(c.transcript));
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(ownChildren(), std::vector<std::string>{});

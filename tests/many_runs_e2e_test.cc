@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "e2e.h"
 
 using namespace testsupport;
@@ -55,8 +56,9 @@ TEST(PosixManyRunsTest, LeaveNoProcessAndNoTemporaryFile) {
   ScopedEnv tmpdir("TMPDIR", temp.path().string());
   writeFile(dir / "guess.in", "4 2\nX X\nX Y\nY X\nY Y\n");
   writeFile(dir / "questions", "Q 1 X\nQ 2 X\nC 1\n");
-  std::string relayLine = "\"" + targetPath("relay") + "\" \"\\\"" + helperPath("plays_script") +
-                          "\\\" questions\" \"" + targetPath("herdjudge") + "\"";
+  std::string relayLine = platform::joinCommandLine(
+      {targetPath("relay"), platform::joinCommandLine({helperPath("plays_script"), "questions"}),
+       targetPath("herdjudge")});
   std::vector<std::string> argv = targetCommand("runtimer");
   argv.push_back(relayLine);
   argv.push_back("20000");

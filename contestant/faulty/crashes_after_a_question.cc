@@ -3,10 +3,13 @@
 
 #include "play.h"
 
-int main(int argc, char** argv) {
-  using namespace contestant;
-  return runContestant(argc, argv, "crashes_after_a_question", [](const Herd&, Referee& referee) {
-    referee.ask(Question{0, 1});
-    std::abort();
-  });
+namespace contestant {
+
+const char kProgramName[] = "crashes_after_a_question";
+
+void play(const Herd&, Referee& referee) {
+  referee.ask(Question{0, 1});
+  std::abort();
 }
+
+}  // namespace contestant

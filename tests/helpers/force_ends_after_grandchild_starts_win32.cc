@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 
@@ -33,8 +34,7 @@ DWORD grandchildId() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  std::string commandLine = platform::quoteArgument(argv[1]);
-  for (int i = 2; i < argc; ++i) commandLine += " " + platform::quoteArgument(argv[i]);
+  std::string commandLine = platform::joinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};

@@ -1,5 +1,6 @@
 // Build-time tool: makes one self-contained C++ source from several, so that
-// a contest system that compiles a single file gets the grader whole.
+// a contest system that compiles a single file gets the grader (or a
+// contestant) whole.
 //
 //   amalgamate --out FILE --root DIR [-I DIR]... SOURCE...
 //       Each source in order; every #include "..." that names a file of the
@@ -129,8 +130,8 @@ int run(const std::vector<std::string>& args) {
     writeAll(out, embedded(symbol, readAll(sources.at(0))));
     return 0;
   }
-  a.text = "// One self-contained source, amalgamated from herdkit's grader and its\n"
-           "// contest-system adapter. Build: g++ -std=gnu++20 -O2 -o run <this file>\n";
+  a.text = "// One self-contained source, amalgamated from herdkit's sources.\n"
+           "// Build: g++ -std=gnu++20 -O2 -o run <this file>\n";
   for (const fs::path& source : sources) add(a, source);
   writeAll(out, a.text);
   return 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -229,14 +230,30 @@ std::vector<std::string> packArgs(const std::string& format, const fs::path& out
           kSamples + "/herds"};
 }
 
-// Compiles one source as DOMjudge (and problemtools) compile a validator.
-fs::path compiled(const fs::path& source, const TempDir& dir) {
-  fs::path program = dir / (source.stem().string() + "-built");
+// Each system's compile command, from its public configuration, with the
+// binary and the source put in for {binary} and {file}.
+using CompileCommand = std::vector<std::string>;
+// problemtools' languages.yaml (C++), for validators and submissions alike.
+const CompileCommand kProblemtoolsCpp = {"g++", "-g", "-O2", "-std=gnu++23", "-static", "-o", "{binary}", "{file}",
+                                         "-lrt", "-Wl,--whole-archive", "-lpthread", "-Wl,--no-whole-archive"};
+// DOMjudge's judgehost for a validator of one C++ file.
+const CompileCommand kDomjudgeValidator = {"g++", "-Wall", "-O2", "-std=gnu++20", "{file}", "-o", "{binary}"};
+// DOMjudge's default C++ compile script for submissions: no -std, so the
+// compiler's default (C++17 before g++ 16).
+const CompileCommand kDomjudgeCpp = {"g++", "-x", "c++", "-Wall", "-O2", "-static", "-pipe", "-o", "{binary}", "{file}"};
+// CMS's "C++20 / g++" language, for evaluation.
+const CompileCommand kCmsCpp20 = {"g++", "-DEVAL", "-std=gnu++20", "-O2", "-pipe", "-static", "-s", "-o", "{binary}", "{file}"};
+
+// The built program, or an empty path (and a failure) when it does not compile.
+fs::path compiled(const fs::path& source, const CompileCommand& command, const TempDir& dir) {
+  fs::path program = dir / (source.parent_path().filename().string() + "-" + source.stem().string());
+  std::vector<std::string> argv;
+  for (const std::string& arg : command) argv.push_back(arg == "{binary}" ? program.string() : arg == "{file}" ? source.string() : arg);
   RunOptions options;
   options.timeoutMs = 300000;
-  RunResult r = run({"g++", "-std=gnu++20", "-O2", "-o", program.string(), source.string()}, options);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  return program;
+  RunResult r = run(argv, options);
+  EXPECT_EQ(r.exitCode, 0) << source << "\n" << r.err;
+  return r.exitCode == 0 ? program : fs::path();
 }
 
 std::vector<std::string> herdNames() {
@@ -247,6 +264,67 @@ std::vector<std::string> herdNames() {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The files of `folder` whose names end in `extension`, in name order.
+std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string secondLine(const std::string& text) {
+  std::size_t start = text.find('\n') + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// One judged run, as problemtools and DOMjudge decide it when the contestant
+// ends first: an odd validator end is the judge's error, then the
+// contestant's time limit, then its crash or non-zero exit, then the
+// validator's verdict with its score.
+struct Judged {
+  std::string verdict;  // AC, WA, TLE, RTE or JE
+  int score = 0;        // of an AC, or of a WA that has a score.txt
+};
+
+Judged judged(const RunResult& run, const fs::path& feedback) {
+  std::string validator = firstLine(run.out), contestant = secondLine(run.out);
+  Judged j;
+  if (validator != "validator: exit 42" && validator != "validator: exit 43") {
+    j.verdict = "JE";
+  } else if (contestant == "contestant: killed at the limit") {
+    j.verdict = "TLE";
+  } else if (contestant != "contestant: exit 0") {
+    j.verdict = "RTE";
+  } else {
+    j.verdict = validator == "validator: exit 42" ? "AC" : "WA";
+  }
+  if (fs::exists(feedback / "score.txt")) j.score = std::stoi(readFile(feedback / "score.txt"));
+  return j;
+}
+
+using SystemRun = RunResult (*)(const std::string&, const std::string&, const Contestant&, const TempDir&);
+
+// Every test of data/ (samples first) judged with the submission.
+std::vector<std::pair<fs::path, Judged>> judgeEveryTest(SystemRun runLikeSystem, const fs::path& validator,
+                                                        const fs::path& data, const fs::path& program,
+                                                        bool expectTimeLimit) {
+  std::vector<std::pair<fs::path, Judged>> results;
+  Contestant contestant{program.filename().string(), {program.string()}, expectTimeLimit ? 1000 : kLimitMs};
+  for (const char* group : {"sample", "secret"}) {
+    for (const fs::path& test : filesIn(data / group, ".in")) {
+      TempDir judging;
+      RunResult r = runLikeSystem(validator.string(), test.string(), contestant, judging);
+      results.push_back({test, judged(r, judging / "feedback")});
+    }
+  }
+  return results;
+}
+
+bool isSecret(const fs::path& test) { return test.parent_path().filename() == "secret"; }
 
 TEST(PosixHerdpackTest, KattisPackageFollowsTheLegacyFormat) {
   TempDir dir;
@@ -273,7 +351,8 @@ TEST(PosixHerdpackTest, KattisPackageFollowsTheLegacyFormat) {
 
   // One source per validator, compiled and run as problemtools does.
   EXPECT_EQ(entries(pkg / "output_validators/herd_validator"), (std::set<std::string>{"herd_validator.cc"}));
-  fs::path inputValidator = compiled(pkg / "input_validators/herd_input/herd_input.cc", dir);
+  fs::path inputValidator = compiled(pkg / "input_validators/herd_input/herd_input.cc", kProblemtoolsCpp, dir);
+  ASSERT_FALSE(inputValidator.empty());
   for (const auto& entry : fs::recursive_directory_iterator(pkg / "data")) {
     if (entry.path().extension() != ".in") continue;
     RunOptions options;
@@ -284,13 +363,60 @@ TEST(PosixHerdpackTest, KattisPackageFollowsTheLegacyFormat) {
   lax.input = "4 2 X X X Y Y X Y Y\n";
   EXPECT_EQ(run({inputValidator.string()}, lax).exitCode, 43);
 
-  fs::path validator = compiled(pkg / "output_validators/herd_validator/herd_validator.cc", dir);
-  TempDir judging;
-  r = runLikeProblemtools(validator.string(), (pkg / "data/secret/50-cows-8-attributes.in").string(),
-                          {"model", {bin("model-contestant"), "-"}}, judging);
-  EXPECT_EQ(firstLine(r.out), "validator: exit 42");
-  EXPECT_EQ(readFile(judging / "feedback/score.txt"), "10\n");
+  // Every verdict folder that problemtools checks has a submission.
+  EXPECT_EQ(entries(pkg / "submissions"), (std::set<std::string>{"accepted", "partially_accepted", "wrong_answer",
+                                                                  "run_time_error", "time_limit_exceeded"}));
 }
+
+// A folder of submissions/ and the verdict of each herd that it wants.
+struct SubmissionFolder {
+  const char* folder;
+  const char* verdict;
+};
+
+std::string folderName(const testing::TestParamInfo<SubmissionFolder>& info) { return info.param.folder; }
+
+// problemtools' verifyproblem judges every submission of submissions/ and
+// wants its folder's verdict, and (through the groups' range) the full score
+// from an accepted one and less from a partially accepted one. A test per
+// folder, so that their compilations run side by side.
+class PosixKattisSubmissionsTest : public testing::TestWithParam<SubmissionFolder> {};
+
+TEST_P(PosixKattisSubmissionsTest, EarnTheirFoldersVerdict) {
+  const SubmissionFolder& expected = GetParam();
+  TempDir dir;
+  fs::path pkg = dir / "herd";
+  ASSERT_EQ(herdpack(packArgs("kattis", pkg), dir.path()).exitCode, 0);
+  std::vector<fs::path> sources = filesIn(pkg / "submissions" / expected.folder, ".cpp");
+  ASSERT_FALSE(sources.empty());
+  fs::path validator = compiled(pkg / "output_validators/herd_validator/herd_validator.cc", kProblemtoolsCpp, dir);
+  ASSERT_FALSE(validator.empty());
+  const std::string folder = expected.folder;
+  const int fullScore = 10 * static_cast<int>(herdNames().size());
+  for (const fs::path& source : sources) {
+    fs::path program = compiled(source, kProblemtoolsCpp, dir);
+    if (program.empty()) continue;
+    int secretScore = 0;
+    for (const auto& [test, result] : judgeEveryTest(runLikeProblemtools, validator, pkg / "data", program,
+                                                     folder == "time_limit_exceeded")) {
+      EXPECT_EQ(result.verdict, expected.verdict) << source.filename() << " on " << test.filename();
+      if (isSecret(test) && result.verdict == "AC") secretScore += result.score;
+    }
+    if (folder == "accepted") {
+      EXPECT_EQ(secretScore, fullScore) << source.filename();
+    } else if (folder == "partially_accepted") {
+      EXPECT_GT(secretScore, 0) << source.filename();
+      EXPECT_LT(secretScore, fullScore) << source.filename();
+    }
+  }
+}
+
+const SubmissionFolder kKattisFolders[] = {{"accepted", "AC"},
+                                           {"partially_accepted", "AC"},
+                                           {"wrong_answer", "WA"},
+                                           {"run_time_error", "RTE"},
+                                           {"time_limit_exceeded", "TLE"}};
+INSTANTIATE_TEST_SUITE_P(Folders, PosixKattisSubmissionsTest, testing::ValuesIn(kKattisFolders), folderName);
 
 TEST(PosixHerdpackTest, DomjudgeZipImportsWithOneValidatorSource) {
   TempDir dir;
@@ -308,10 +434,14 @@ TEST(PosixHerdpackTest, DomjudgeZipImportsWithOneValidatorSource) {
     pos = end + 1;
   }
   std::set<std::string> expected = {"problem.yaml", "domjudge-problem.ini", "problem.html",
-                                    "data/sample/four-cows.in", "data/sample/four-cows.ans",
+                                    "data/testdata.yaml", "data/sample/four-cows.in", "data/sample/four-cows.ans",
                                     "data/secret/testdata.yaml",
                                     "output_validators/herd_validator/herd_validator.cc"};
   for (const std::string& name : herdNames()) expected.insert({"data/secret/" + name + ".in", "data/secret/" + name + ".ans"});
+  for (const std::string submission :
+       {"accepted/model_contestant", "accepted/asks_one_too_many", "wrong_answer/claims_wrong_cow",
+        "wrong_answer/claims_too_early", "wrong_answer/sends_malformed_line", "time_limit_exceeded/never_answers"})
+    expected.insert("submissions/" + submission + ".cpp");
   EXPECT_EQ(listed, expected);
 
   fs::path unpacked = dir / "unpacked";
@@ -320,14 +450,58 @@ TEST(PosixHerdpackTest, DomjudgeZipImportsWithOneValidatorSource) {
   EXPECT_TRUE(contains(yaml, "\nvalidation: custom interactive\n")) << yaml;
   EXPECT_TRUE(contains(yaml, "\ntype: scoring interactive\n")) << yaml;
   EXPECT_TRUE(contains(readFile(unpacked / "domjudge-problem.ini"), "timelimit = 2"));
-
-  fs::path validator = compiled(unpacked / "output_validators/herd_validator/herd_validator.cc", dir);
-  TempDir judging;
-  r = runLikeDomjudge(validator.string(), (unpacked / "data/secret/40-cows-5-attributes.in").string(),
-                      {"asks_one_too_many", {helper("asks_one_too_many"), "-"}}, judging);
-  EXPECT_EQ(firstLine(r.out), "validator: exit 42");
-  EXPECT_EQ(readFile(judging / "feedback/score.txt"), "8\n");
 }
+
+// The value after DOMjudge's annotation `tag` in a jury submission.
+std::string annotation(const std::string& source, const std::string& tag) {
+  std::size_t at = source.find(tag);
+  if (at == std::string::npos) return "";
+  at += tag.size();
+  return source.substr(at, source.find('\n', at) - at);
+}
+
+// DOMjudge judges each jury submission and checks the judging's result and
+// score against the ones that the source names. The problem's result is the
+// first rejected secret herd's (or CORRECT), its score the sum of the secret
+// herds' score.txt of correct and wrong answers; samples are in no group.
+// A test per folder, whose name the import turns into the expected result.
+class PosixDomjudgeSubmissionsTest : public testing::TestWithParam<SubmissionFolder> {};
+
+TEST_P(PosixDomjudgeSubmissionsTest, GetTheirExpectedResultAndScore) {
+  TempDir dir;
+  fs::path unpacked = dir / "unpacked";
+  ASSERT_EQ(herdpack(packArgs("domjudge", dir / "herd.zip"), dir.path()).exitCode, 0);
+  ASSERT_EQ(run({"unzip", "-q", (dir / "herd.zip").string(), "-d", unpacked.string()}).exitCode, 0);
+  std::vector<fs::path> sources = filesIn(unpacked / "submissions" / GetParam().folder, ".cpp");
+  ASSERT_FALSE(sources.empty());
+  fs::path validator = compiled(unpacked / "output_validators/herd_validator/herd_validator.cc", kDomjudgeValidator, dir);
+  ASSERT_FALSE(validator.empty());
+  const std::map<std::string, std::string> resultOfVerdict = {
+      {"AC", "CORRECT"}, {"WA", "WRONG-ANSWER"}, {"TLE", "TIMELIMIT"}, {"RTE", "RUN-ERROR"}, {"JE", "COMPARE-ERROR"}};
+  for (const fs::path& source : sources) {
+    std::string text = readFile(source);
+    std::string expectedResult = annotation(text, "@EXPECTED_RESULTS@: ");
+    std::string expectedScore = annotation(text, "@EXPECTED_SCORE@: ");
+    EXPECT_EQ(expectedResult, GetParam().verdict) << source.filename();
+    fs::path program = compiled(source, kDomjudgeCpp, dir);
+    if (program.empty()) continue;
+    std::string result = "CORRECT";
+    int score = 0;
+    for (const auto& [test, judgedRun] : judgeEveryTest(runLikeDomjudge, validator, unpacked / "data", program,
+                                                        expectedResult == "TIMELIMIT")) {
+      std::string runResult = resultOfVerdict.at(judgedRun.verdict);
+      if (!isSecret(test)) continue;
+      if (result == "CORRECT") result = runResult;
+      if (runResult == "CORRECT" || runResult == "WRONG-ANSWER") score += judgedRun.score;
+    }
+    EXPECT_EQ(result, expectedResult) << source.filename();
+    EXPECT_EQ(std::to_string(score), expectedScore) << source.filename();
+  }
+}
+
+const SubmissionFolder kDomjudgeFolders[] = {
+    {"accepted", "CORRECT"}, {"wrong_answer", "WRONG-ANSWER"}, {"time_limit_exceeded", "TIMELIMIT"}};
+INSTANTIATE_TEST_SUITE_P(Folders, PosixDomjudgeSubmissionsTest, testing::ValuesIn(kDomjudgeFolders), folderName);
 
 TEST(PosixHerdpackTest, CmsTaskFolderHasACommunicationManager) {
   TempDir dir;
@@ -337,10 +511,10 @@ TEST(PosixHerdpackTest, CmsTaskFolderHasACommunicationManager) {
 
   std::size_t tests = herdNames().size() + 1;
   std::string yaml = readFile(task / "task.yaml");
-  for (const std::string& line : std::vector<std::string>{"name: \"herd\"", "n_input: " + std::to_string(tests), "public_testcases: 0",
+  for (const std::string& line : std::vector<std::string>{"name: \"herd\"", "n_input: " + std::to_string(tests), "public_testcases: \"0\"",
                                   "total_value: " + std::to_string(10 * tests), "num_processes: 1",
                                   "user_io: std_io", "token_mode: disabled", "time_limit: 2.0",
-                                  "memory_limit: 256"})
+                                  "memory_limit: 256", "primary_language: \"en\""})
     EXPECT_TRUE(contains(yaml, line + "\n")) << line << " in\n" << yaml;
   for (std::size_t i = 0; i < tests; ++i) {
     EXPECT_TRUE(fs::exists(task / ("input/input" + std::to_string(i) + ".txt")));
@@ -351,14 +525,19 @@ TEST(PosixHerdpackTest, CmsTaskFolderHasACommunicationManager) {
   std::string pdf = readFile(task / "statement/statement.pdf");
   EXPECT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
   EXPECT_TRUE(pdf.ends_with("%%EOF\n"));
-  EXPECT_TRUE(fs::is_directory(task / "sol"));
   EXPECT_NE(fs::status(task / "check/manager").permissions() & fs::perms::owner_exec, fs::perms::none);
 
-  TempDir judging;
-  r = runLikeCms((task / "check/manager").string(), (task / "input/input8.txt").string(),
-                 {"model", {bin("model-contestant"), "-"}}, judging);
-  EXPECT_EQ(firstLine(r.out), "manager: exit 0");
-  EXPECT_EQ(readFile(judging / "manager.out"), "1.0\n");
+  // The reference solution in sol/, compiled as CMS compiles C++20, scores
+  // every test in full against the packed manager.
+  EXPECT_EQ(entries(task / "sol"), (std::set<std::string>{"README.txt", "model_contestant.cpp"}));
+  fs::path model = compiled(task / "sol/model_contestant.cpp", kCmsCpp20, dir);
+  ASSERT_FALSE(model.empty());
+  for (const fs::path& input : filesIn(task / "input", ".txt")) {
+    TempDir judging;
+    r = runLikeCms((task / "check/manager").string(), input.string(), {"model", {model.string()}}, judging);
+    EXPECT_EQ(firstLine(r.out), "manager: exit 0") << input.filename();
+    EXPECT_EQ(readFile(judging / "manager.out"), "1.0\n") << input.filename();
+  }
 }
 
 TEST(PosixHerdpackTest, RefusesAHerdThatCannotBeJudgedAndLeavesNothing) {
@@ -382,6 +561,32 @@ TEST(PosixHerdpackTest, NeverOverwrites) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(contains(r.err, "exists already")) << r.err;
   EXPECT_EQ(readFile(dir / "taken/keep.txt"), "mine");
+}
+
+// Each of these would make a package that its system refuses or files
+// wrongly, so herdpack refuses the command line and writes nothing.
+TEST(PosixHerdpackTest, RefusesOptionsThatAPackageCannotCarry) {
+  struct Row {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"--license", "mit"}, "--license takes one of unknown, public domain, cc0, cc by, cc by-sa, educational, permission"},
+      {{"--license", "cc by"}, "--license cc by needs --rights-owner"},
+      {{"--license", "public domain", "--rights-owner", "Farmer"}, "public domain has no --rights-owner"},
+      {{"--language", "EN"}, "--language takes"},
+      {{"--language", "../en"}, "--language takes"},
+      {{"--language", "pt_BR"}, "--language takes"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    RunResult r = herdpack(joined({"--format", "kattis", "--out", (dir / "out").string(), kSamples + "/four-cows.in"},
+                                  row.options),
+                           dir.path());
+    EXPECT_EQ(r.exitCode, 2) << row.message;
+    EXPECT_TRUE(contains(r.err, row.message)) << r.err;
+    EXPECT_TRUE(entries(dir.path()).empty()) << row.message;
+  }
 }
 
 }  // namespace

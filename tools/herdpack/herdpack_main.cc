@@ -16,6 +16,13 @@ extern const char kattis_validator_source[];
 extern const char domjudge_validator_source[];
 extern const char cms_manager_source[];
 extern const char input_validator_source[];
+extern const char model_contestant_submission[];
+extern const char asks_one_too_many_submission[];
+extern const char claims_wrong_cow_submission[];
+extern const char claims_too_early_submission[];
+extern const char sends_malformed_line_submission[];
+extern const char crashes_after_a_question_submission[];
+extern const char never_answers_submission[];
 
 namespace fs = std::filesystem;
 
@@ -30,6 +37,10 @@ const char kUsage[] =
     "  --time-limit S     seconds per test (default 2)\n"
     "  --memory-limit MB  (default 256)\n"
     "  --statement FILE   statement template instead of the built-in one\n"
+    "  --language CODE    the statement's language, as \"en\" or \"pt-BR\" (default en)\n"
+    "  --license NAME     kattis, domjudge: unknown, public domain, cc0, cc by, cc by-sa,\n"
+    "                     educational or permission (default: none given)\n"
+    "  --rights-owner TEXT   who holds the rights; needed by a license but public domain\n"
     "  --print-statement-template   writes the built-in template and ends\n"
     "PATH is a new folder (kattis, cms) or a new .zip file (domjudge).\n";
 
@@ -76,6 +87,33 @@ bool isSafeName(const std::string& name) {
   });
 }
 
+// A language code as problemtools takes it in a statement's file name.
+bool isLanguageCode(const std::string& code) {
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (code.size() == 2 || code.size() == 3) return std::all_of(code.begin(), code.end(), lower);
+  return code.size() == 5 && lower(code[0]) && lower(code[1]) && code[2] == '-' && upper(code[3]) &&
+         upper(code[4]);
+}
+
+// problemtools refuses a license other than unknown and public domain
+// without someone who holds the rights, and a rights owner of a problem in
+// the public domain.
+void checkLicense(const herdpack::PackOptions& options) {
+  const std::string& license = options.license;
+  if (license.empty()) return;
+  const std::vector<std::string>& known = herdpack::knownLicenses();
+  if (std::find(known.begin(), known.end(), license) == known.end()) {
+    std::string names;
+    for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
+    throw UsageError("--license takes one of " + names);
+  }
+  if (license == "public domain" && !options.rightsOwner.empty())
+    throw UsageError("a problem in the public domain has no --rights-owner");
+  if (license != "public domain" && license != "unknown" && options.rightsOwner.empty())
+    throw UsageError("--license " + license + " needs --rights-owner");
+}
+
 Arguments parseArguments(const std::vector<std::string>& args) {
   Arguments a;
   a.options.statementTemplate = herdpack::defaultStatementTemplate();
@@ -93,6 +131,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     else if (arg == "--time-limit") a.options.timeLimitSeconds = positiveNumber(arg, value());
     else if (arg == "--memory-limit") a.options.memoryLimitMb = positiveNumber(arg, value());
     else if (arg == "--statement") a.statement = value();
+    else if (arg == "--language") a.options.language = value();
+    else if (arg == "--license") a.options.license = value();
+    else if (arg == "--rights-owner") a.options.rightsOwner = value();
     else if (arg.rfind("--", 0) == 0) throw UsageError("unknown option " + arg);
     else a.herds.push_back(arg);
   }
@@ -102,7 +143,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
   if (a.herds.empty()) throw UsageError("no herds given");
   if (!isSafeName(a.options.shortName) || a.options.shortName.find('.') != std::string::npos)
     throw UsageError("--name takes letters, digits, '-' and '_' only");
-  
+  if (!isLanguageCode(a.options.language))
+    throw UsageError("--language takes a code of two or three small letters, or one like pt-BR");
+  checkLicense(a.options);
   return a;
 }
 
@@ -188,16 +231,23 @@ int run(const std::vector<std::string>& args) {
   if (!a.statement.empty()) a.options.statementTemplate = readFile(a.statement);
   std::vector<herdpack::HerdTest> samples = loadTests(a.samples);
   std::vector<herdpack::HerdTest> secret = loadTests(a.herds);
-  herdpack::ValidatorSources sources{kattis_validator_source, domjudge_validator_source, cms_manager_source,
-                                     "", input_validator_source};
+  herdpack::ShippedFiles shipped{kattis_validator_source, domjudge_validator_source, cms_manager_source, "",
+                                  input_validator_source,
+                                  {{"model_contestant", model_contestant_submission},
+                                   {"asks_one_too_many", asks_one_too_many_submission},
+                                   {"claims_wrong_cow", claims_wrong_cow_submission},
+                                   {"claims_too_early", claims_too_early_submission},
+                                   {"sends_malformed_line", sends_malformed_line_submission},
+                                   {"crashes_after_a_question", crashes_after_a_question_submission},
+                                   {"never_answers", never_answers_submission}}};
   herdpack::Package package;
   if (a.format == "kattis") {
-    package = herdpack::kattisPackage(a.options, samples, secret, sources);
+    package = herdpack::kattisPackage(a.options, samples, secret, shipped);
   } else if (a.format == "domjudge") {
-    package = herdpack::domjudgePackage(a.options, samples, secret, sources);
+    package = herdpack::domjudgePackage(a.options, samples, secret, shipped);
   } else {
-    sources.cmsManagerExecutable = readFile(ownFolder() / "herd-cms-manager");
-    package = herdpack::cmsPackage(a.options, samples, secret, sources);
+    shipped.cmsManagerExecutable = readFile(ownFolder() / "herd-cms-manager");
+    package = herdpack::cmsPackage(a.options, samples, secret, shipped);
   }
   writePackage(a, package);
   std::cout << "herdpack: " << a.format << " package with " << samples.size() << " sample(s) and "

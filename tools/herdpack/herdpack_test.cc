@@ -2,6 +2,7 @@
 
 #include "contest_run.h"
 #include "model_run.h"
+#include "name_uuid.h"
 #include "statement.h"
 
 namespace herdpack {
@@ -86,6 +87,28 @@ TEST(StatementTest, FillsPlaceholdersAndEscapesForEachForm) {
   std::string pdf = statementPdf("# (Title)\n\nback\\slash\n");
   EXPECT_NE(pdf.find("(\\(Title\\)) Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(back\\\\slash) Tj"), std::string::npos);
+}
+
+// Python's uuid.uuid5 gives the same; the names' lengths put SHA-1's
+// padding on both sides of a block's end (16 bytes of namespace + 39, 40,
+// 47 and 48 bytes of name).
+TEST(NameBasedUuidTest, MatchesVersion5UuidsOfTheDnsNamespace) {
+  const std::string dns = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
+  const std::pair<std::string, std::string> rows[] = {
+      {"python.org", "886313e1-3b8a-5372-9b90-0c9aee199e5d"},
+      {"www.example.com", "2ed6657d-e927-568b-95e1-2665a8aea6a2"},
+      {"", "4ebd0208-8328-5d69-8c44-ec50939c0967"},
+      {std::string(39, 'a'), "5824f981-4282-59d4-9716-acb6d741350e"},
+      {std::string(40, 'a'), "39f39c20-db47-5131-8879-62f8f67f9014"},
+      {std::string(47, 'a'), "660c273c-8a00-5941-b6f4-8d0afed88966"},
+      {std::string(48, 'a'), "7280cc42-274a-5c4a-91fc-ae23f853eeb7"},
+      {std::string(100, 'a'), "56596f37-716c-57a9-a735-2561f8608390"},
+  };
+  for (const auto& [name, expected] : rows) EXPECT_EQ(nameBasedUuid(dns, name), expected) << name.size();
+  EXPECT_EQ(nameBasedUuid("6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "python.org"), rows[0].second);
+  for (const std::string bad : {"", "6ba7b810-9dad-11d1-80b4-00c04fd430c", "6ba7b8109-dad-11d1-80b4-00c04fd430c8",
+                                "6ba7b810-9dad-11d1-80b4-00c04fd430cg"})
+    EXPECT_THROW(nameBasedUuid(bad, "x"), std::invalid_argument) << bad;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "model_run.h"
 
-#include <bit>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -49,12 +48,12 @@ class ModelContestant : public herdjudge::ByteSource, public herdjudge::TextSink
       cows_ = lastHeard_ == "1" ? yes : cows_ & ~yes;
     }
     std::string line;
-    if (std::popcount(cows_) > 1) {
+    if (contestant::countCows(cows_) > 1) {
       question_ = search_.bestQuestion(cows_);
       asked_ = true;
       line = contestant::questionLine(question_);
     } else {
-      line = "C " + std::to_string(std::countr_zero(cows_) + 1);
+      line = "C " + std::to_string(contestant::firstCow(cows_));
       claimed_ = true;
     }
     interaction_ += "<" + line + "\n";

@@ -29,27 +29,44 @@ struct PackOptions {
   int timeLimitSeconds = 2;
   int memoryLimitMb = 256;
   std::string statementTemplate;  // filled in and rendered per system
+  std::string language = "en";    // the statement's language
+  // Kattis's problem.yaml: left out when empty (problemtools then reads
+  // "unknown").
+  std::string license;
+  std::string rightsOwner;
 };
 
-// The sources of the validators and the manager, one self-contained file
-// each, and the built manager executable for CMS.
-struct ValidatorSources {
+// The licenses that the legacy problem.yaml knows, for --license.
+const std::vector<std::string>& knownLicenses();
+
+// A contestant that the packages carry as a submission: its name (that of
+// its source in contestant/) and its one self-contained source.
+struct Submission {
+  std::string name;
+  std::string source;
+};
+
+// What herdpack puts into the packages besides the herds: the sources of
+// the validators and the manager, one self-contained file each, the built
+// manager executable for CMS, and the contestants as submissions.
+struct ShippedFiles {
   std::string kattis;
   std::string domjudge;
   std::string cms;
   std::string cmsManagerExecutable;
   std::string inputValidator;  // Kattis: accepts a herd file exactly as packed
+  std::vector<Submission> submissions;
 };
 
 // problemtools / Kattis, legacy format: a folder's files.
 Package kattisPackage(const PackOptions& options, const std::vector<HerdTest>& samples,
-                      const std::vector<HerdTest>& secret, const ValidatorSources& sources);
+                      const std::vector<HerdTest>& secret, const ShippedFiles& shipped);
 // DOMjudge: the files of its zip.
 Package domjudgePackage(const PackOptions& options, const std::vector<HerdTest>& samples,
-                        const std::vector<HerdTest>& secret, const ValidatorSources& sources);
+                        const std::vector<HerdTest>& secret, const ShippedFiles& shipped);
 // CMS, italy_yaml task folder with a Communication manager.
 Package cmsPackage(const PackOptions& options, const std::vector<HerdTest>& samples,
-                   const std::vector<HerdTest>& secret, const ValidatorSources& sources);
+                   const std::vector<HerdTest>& secret, const ShippedFiles& shipped);
 
 // A zip archive of the files (stored, not compressed), with each file's
 // executable bit, and a fixed date so that the same package gives the same

@@ -144,6 +144,25 @@ TEST_F(JudgeAll, ContestantWritesNothingIntoTheRunFolder) {
   EXPECT_FALSE(fs::exists(dir / "planted.txt"));
 }
 
+TEST_F(JudgeAll, HelpNamesEveryFileThatIsKept) {
+  fs::create_directories(herds);
+  writeFile(herds / "fine.in", "2 1\nX\nY\n");
+  const auto run = judge(targetPath("model-contestant"), {"--time-limit", "60000", "--keep", (dir / "kept").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  std::vector<std::string> help = testsupport::targetCommand("judge-all");
+  help.push_back("--help");
+  const std::string usage = testsupport::run(help).out;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 1u);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "kept" / rows[0].folder)) {
+    ++files;
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(usage.find(" " + name), std::string::npos) << name << " is kept but --help does not say so:\n" << usage;
+  }
+  EXPECT_GE(files, 5);
+}
+
 TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   fs::create_directories(herds);
   writeFile(herds / "alike.in", "3 2\nX Y\nY X\nX Y\n");

@@ -1,11 +1,14 @@
 #include "judging.h"
 
 #include <charconv>
-#include <string_view>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "command_line.h"
+#include "relay_output.h"
+#include "result_text.h"
+#include "runner_report.h"
 
 namespace judgeall {
 namespace {
@@ -28,8 +31,8 @@ std::optional<int> wholeNumber(const std::string& text) {
   return value;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 // A verdict is a few hundred bytes at most: the grader quotes no line
@@ -72,17 +75,6 @@ bool readBoundedLine(std::istream& in, std::string& line, std::size_t keep) {
   return any;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::size_t from) {
-  std::string text;
-  for (std::size_t i = from; i < parts.size(); ++i) {
-    const auto first = parts[i].find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    if (!text.empty()) text += ' ';
-    text += parts[i].substr(first, parts[i].find_last_not_of(" \t") + 1 - first);
-  }
-  return text;
-}
-
 void judgeError(HerdOutcome& outcome, const std::string& why) {
   outcome.verdict = Verdict::JudgeError;
   outcome.score = 0;
@@ -118,34 +110,35 @@ bool readRunnerReport(const RunArtifacts& artifacts, HerdOutcome& outcome, bool&
     judgeError(outcome, "runtimer did not end long after the time limit");
     return false;
   }
+  // The relay's standard output comes first, in the same file.
   const auto report = lines(artifacts.runnerOutput);
   for (const std::string& line : report) {
-    if (line == "CreateProcess error") {
+    if (line == relay::kCannotRunChild) {
       judgeError(outcome, "relay cannot start the contestant or herdjudge");
       return false;
     }
   }
   const std::string last = report.empty() ? "" : report.back();
-  const std::string suffix = " milliseconds";
-  if (last == "Time limit") {
+  if (last == runtimer::kTimeLimitReport) {
     timeLimit = true;
     return true;
   }
-  if (last.size() > suffix.size() && last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    if (auto ms = wholeNumber(last.substr(0, last.size() - suffix.size()))) {
-      outcome.timeMs = *ms;
-      return true;
-    }
+  if (auto ms = runtimer::reportedTime(last)) {
+    outcome.timeMs = *ms;
+    return true;
   }
   judgeError(outcome, "runtimer: " + (last.empty() ? std::string("no report") : last));
   return false;
 }
 
-bool isDialogueReply(const std::string& line) {
-  return line == "0" || line == "1" || line == "DONE" || line == "ABORT";
+// A reply that ends the dialogue: the one that goes with a score or with WRONG.
+bool endsDialogue(std::string_view reply) {
+  return reply == herdkit::finalReply(herdkit::ResultKind::kScore) ||
+         reply == herdkit::finalReply(herdkit::ResultKind::kWrong);
 }
 
-bool endsDialogue(const std::string& reply) { return reply == "DONE" || reply == "ABORT"; }
+// An answer to a question, or the last reply.
+bool isDialogueReply(std::string_view line) { return line == "0" || line == "1" || endsDialogue(line); }
 
 // How the contestant's process ended by its own doing, when that was no
 // clean exit: "killed by SIGSEGV (signal 11)", "exit status 3"; empty
@@ -165,7 +158,7 @@ void judgeWithoutVerdict(const TranscriptSummary& transcript, const sandboxrepor
     judgeError(outcome, "herdjudge stopped: " + transcript.strangeReply);
   } else if (endsDialogue(transcript.lastGraderReply)) {
     judgeError(outcome, "herdjudge replied " + transcript.lastGraderReply + " but left no verdict");
-  } else if (transcript.endEntry == "1 terminated") {
+  } else if (transcript.endedChild == 1) {
     // The contestant's output ends only once the sandbox's report is
     // complete; before that, the relay stops reading only at a line longer
     // than it takes, and what the contestant does after that (ending by
@@ -181,87 +174,20 @@ void judgeWithoutVerdict(const TranscriptSummary& transcript, const sandboxrepor
       outcome.verdict = Verdict::FormatFault;
       outcome.detail = "no claim: the program ended";
     }
-  } else if (transcript.endEntry == "2 terminated") {
+  } else if (transcript.endedChild == 2) {
     judgeError(outcome, "herdjudge ended without a verdict");
   } else {
     judgeError(outcome, "no verdict and no complete transcript");
   }
 }
 
-// The texts that the grader writes to result.txt, and nothing else. Line
-// ends may be CR LF (a grader built for Windows).
-struct ResultForm {
-  Verdict verdict = Verdict::JudgeError;
-  int score = 0;
-  std::string detail;
-};
-
-std::string withoutCarriageReturns(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) plain += text[i];
+Verdict verdictOf(herdkit::ResultKind kind) {
+  switch (kind) {
+    case herdkit::ResultKind::kScore: return Verdict::Ok;
+    case herdkit::ResultKind::kWrong: return Verdict::Wrong;
+    case herdkit::ResultKind::kFormatFault: break;
   }
-  return plain;
-}
-
-// Takes `prefix` off the front of `text`, if it is there.
-bool take(std::string_view& text, std::string_view prefix) {
-  if (text.substr(0, prefix.size()) != prefix) return false;
-  text.remove_prefix(prefix.size());
-  return true;
-}
-
-// Takes a number as "%d" writes it (no sign, no leading zero) of at most
-// `maxDigits` digits.
-std::optional<int> takeNumber(std::string_view& text, std::size_t maxDigits) {
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > maxDigits || (digits > 1 && text[0] == '0')) return std::nullopt;
-  const int value = *wholeNumber(std::string(text.substr(0, digits)));
-  text.remove_prefix(digits);
-  return value;
-}
-
-// The text after "WRONG\n": one of the grader's four explanations.
-bool isWrongExplanation(std::string_view text) {
-  if (text == "Your program asked more than 100 questions.\n") return true;
-  if (take(text, "The following cows are still consistent with the answers given:\n    ")) {
-    int listed = 0;
-    while (take(text, " ")) {
-      if (!takeNumber(text, 2)) return false;
-      ++listed;
-    }
-    return listed > 0 && text == "\n";
-  }
-  if (!take(text, "Your program claims the solution is cow ")) return false;
-  const auto cow = takeNumber(text, 2);
-  if (!cow || !take(text, ",\nbut cow ") || takeNumber(text, 2) != cow) return false;
-  if (text == " is not in the herd.\n") return true;
-  if (!take(text, " was eliminated by query #") || !takeNumber(text, 3) || !take(text, " (")) return false;
-  // The question's text, quoted as sent, may hold anything but a line end.
-  const auto close = text.rfind(") with response ");
-  if (close == std::string_view::npos || text.substr(0, close).find('\n') != std::string_view::npos) return false;
-  text.remove_prefix(close);
-  return text == ") with response 0.\n" || text == ") with response 1.\n";
-}
-
-std::optional<ResultForm> readResultForm(const std::string& raw) {
-  const std::string text = withoutCarriageReturns(raw);
-  for (int score : {10, 8, 5, 4, 3}) {
-    if (text == std::to_string(score) + "\nOK") return ResultForm{Verdict::Ok, score, ""};
-  }
-  const std::string better = "Student is better than us.";
-  if (text == "10\nOK" + better + "\n") return ResultForm{Verdict::Ok, 10, better};
-  std::string_view rest = text;
-  if (take(rest, "WRONG\n") && isWrongExplanation(rest)) return ResultForm{Verdict::Wrong, 0, joined(lines(text), 1)};
-  rest = text;
-  if (take(rest, "Wrong: unexpected input format: ")) {
-    const auto lineEnd = rest.find('\n');
-    if (lineEnd == std::string_view::npos || lineEnd + 1 == rest.size()) {
-      return ResultForm{Verdict::FormatFault, 0, lines(text).front()};
-    }
-  }
-  return std::nullopt;
+  return Verdict::FormatFault;
 }
 
 // The verdict counts only in the form that the grader writes and only when
@@ -278,24 +204,26 @@ void readVerdict(const RunArtifacts& artifacts, HerdOutcome& outcome) {
     judgeWithoutVerdict(transcript, artifacts.sandbox.value_or(sandboxreport::Report{}), outcome);
     return;
   }
-  const auto form = readResultForm(text);
-  if (!form) {
+  const auto reading = herdkit::readResultText(text);
+  if (!reading) {
     judgeError(outcome, "result.txt holds no verdict of the grader: " + lines(text).front());
     return;
   }
+  const Verdict verdict = verdictOf(reading->kind);
   const std::string& reply = transcript.lastGraderReply;
-  const bool agrees = form->verdict == Verdict::Ok      ? reply == "DONE"
-                      : form->verdict == Verdict::Wrong ? reply == "ABORT"
-                                                        : !endsDialogue(reply);
+  // A format fault ends the dialogue without a reply of its own, so the
+  // last one must be no final reply.
+  const std::string_view finalReply = herdkit::finalReply(reading->kind);
+  const bool agrees = finalReply.empty() ? !endsDialogue(reply) : reply == finalReply;
   if (!artifacts.transcript || !agrees) {
-    judgeError(outcome, std::string("result.txt (") + verdictName(form->verdict) +
+    judgeError(outcome, std::string("result.txt (") + verdictName(verdict) +
                             ") does not agree with the transcript's last grader reply (" +
                             (transcript.graderReplied ? reply : "none") + ")");
     return;
   }
-  outcome.verdict = form->verdict;
-  outcome.score = form->score;
-  outcome.detail = form->detail;
+  outcome.verdict = verdict;
+  outcome.score = reading->score;
+  outcome.detail = reading->detail;
 }
 
 }  // namespace
@@ -318,19 +246,20 @@ std::string megabytesText(long long kib) { return std::to_string((kib + 1023) / 
 TranscriptSummary summarizeTranscript(std::istream& in) {
   TranscriptSummary summary;
   bool contestantSpoke = false;
-  for (std::string entry; readBoundedLine(in, entry, kKeptLineBytes);) {
-    if (startsWith(entry, "1: ")) {
-      if (!contestantSpoke) summary.firstContestantLine = entry.substr(3);
+  for (std::string line; readBoundedLine(in, line, kKeptLineBytes);) {
+    const relay::TranscriptEntry entry = relay::readTranscriptEntry(line);
+    if (entry.kind == relay::TranscriptEntry::kEnd) {
+      summary.endedChild = entry.child;
+    } else if (entry.kind == relay::TranscriptEntry::kLine && entry.child == 1) {
+      if (!contestantSpoke) summary.firstContestantLine = entry.text;
       contestantSpoke = true;
-      summary.questions += startsWith(entry, "1: Q");
-    } else if (startsWith(entry, "2: ")) {
-      summary.lastGraderReply = entry.substr(3);
+      summary.questions += startsWith(entry.text, "Q");
+    } else if (entry.kind == relay::TranscriptEntry::kLine) {
+      summary.lastGraderReply = entry.text;
       summary.graderReplied = true;
-      if (!isDialogueReply(summary.lastGraderReply) && summary.strangeReply.empty()) {
-        summary.strangeReply = summary.lastGraderReply;
+      if (!isDialogueReply(entry.text) && summary.strangeReply.empty()) {
+        summary.strangeReply = entry.text;
       }
-    } else if (entry == "1 terminated" || entry == "2 terminated") {
-      summary.endEntry = entry;
     }
   }
   return summary;
@@ -457,9 +386,8 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
   std::filesystem::remove_all(checkDir, error);
 
   if (artifacts.graderCheck.started && artifacts.graderCheck.exitCode == 1) {
-    const std::string relayLine = platform::quoteArgument(setup.relay.string()) + " " +
-                                  platform::quoteArgument(contestantCommandLine(setup, workDir, slot)) + " " +
-                                  platform::quoteArgument(setup.herdjudge.string());
+    const std::string relayLine = platform::joinCommandLine(
+        {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
     artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
                                    workDir, workDir / "runtimer.out", workDir / "runtimer.err",
                                    2 * setup.timeLimitMs + 10000});

@@ -48,7 +48,7 @@ struct TranscriptSummary {
   std::string lastGraderReply;     // the last "2: " entry's line; empty without one
   bool graderReplied = false;
   std::string strangeReply;        // the first grader line that is no reply of the dialogue
-  std::string endEntry;            // "1 terminated", "2 terminated", or empty
+  int endedChild = 0;              // the child of the end entry ("1 terminated"), 0 without one
 };
 
 // Reads a transcript from `in` to its end.

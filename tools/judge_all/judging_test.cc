@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "relay_output.h"
 #include "report.h"
+#include "runner_report.h"
 #include "shown_text.h"
 
 namespace judgeall {
@@ -39,26 +41,18 @@ const std::string kFullDialogue = "1: Q 1 X\r\n2: 0\r\n1: Q 2 X\r\n2: 1\r\n1: C 
 const std::string kAborted = "1: Q 1 X\n2: 0\n1: C 4\n2: ABORT\n1 terminated\n";
 const std::string kMalformed = "1: Q 1 X\n2: 0\n1: Q 1 x\n2 terminated\n";
 
+// The forms of result.txt themselves are tested with their reader
+// (herdjudge/result_text_test.cc); here, one of each kind.
 TEST(Classify, ReadsTheGradersVerdicts) {
   struct Case { std::string result, transcript; Verdict verdict; int score; std::string detail; };
   const Case cases[] = {
-      {"10\nOK", kFullDialogue, Verdict::Ok, 10, ""},
       {"10\r\nOKStudent is better than us.\r\n", kFullDialogue, Verdict::Ok, 10, "Student is better than us."},
       {"8\nOK", kFullDialogue, Verdict::Ok, 8, ""},
-      {"3\nOK", kFullDialogue, Verdict::Ok, 3, ""},
       {"WRONG\nYour program claims the solution is cow 4,\nbut cow 4 was eliminated by query #1 (Q 1 X) with response 0.\n",
        kAborted, Verdict::Wrong, 0,
        "Your program claims the solution is cow 4, but cow 4 was eliminated by query #1 (Q 1 X) with response 0."},
-      {"WRONG\nYour program claims the solution is cow 0,\nbut cow 0 is not in the herd.\n", kAborted, Verdict::Wrong, 0,
-       "Your program claims the solution is cow 0, but cow 0 is not in the herd."},
-      {"WRONG\nThe following cows are still consistent with the answers given:\n     1 2 3 4\n", kAborted,
-       Verdict::Wrong, 0, "The following cows are still consistent with the answers given: 1 2 3 4"},
-      {"WRONG\nYour program asked more than 100 questions.\n", kAborted, Verdict::Wrong, 0,
-       "Your program asked more than 100 questions."},
       {"Wrong: unexpected input format: Q 1 x\n", kMalformed, Verdict::FormatFault, 0,
        "Wrong: unexpected input format: Q 1 x"},
-      {"Wrong: unexpected input format: C 1 ", kMalformed, Verdict::FormatFault, 0,
-       "Wrong: unexpected input format: C 1 "},
   };
   for (const Case& c : cases) {
     HerdOutcome outcome;
@@ -78,22 +72,10 @@ TEST(Classify, TakesNoScoreThatTheGraderDidNotGive) {
       {"score after ABORT", "10\nOK", kAborted},
       {"score after a format fault", "10\nOK", kMalformed},
       {"score without a transcript reply", "10\nOK", "1 terminated\n"},
-      {"score of no form", "999\nOK", kFullDialogue},
-      {"score with a line end after OK", "10\nOK\n", kFullDialogue},
-      {"score 9", "9\nOK", kFullDialogue},
-      {"better than us with less than 10", "8\nOKStudent is better than us.\n", kFullDialogue},
-      {"score with more after it", "10\nOK\n10\nOK", kFullDialogue},
+      {"score of no form", "9\nOK", kFullDialogue},
       {"WRONG after DONE", "WRONG\nYour program asked more than 100 questions.\n", kFullDialogue},
-      {"WRONG of no form", "WRONG\nanything\n", kAborted},
-      {"WRONG naming two cows", "WRONG\nYour program claims the solution is cow 4,\nbut cow 5 is not in the herd.\n", kAborted},
-      {"WRONG with response 2",
-       "WRONG\nYour program claims the solution is cow 4,\nbut cow 4 was eliminated by query #1 (Q 1 X) with response 2.\n",
-       kAborted},
-      {"WRONG listing no cow", "WRONG\nThe following cows are still consistent with the answers given:\n    \n", kAborted},
-      {"WRONG listing cow 01", "WRONG\nThe following cows are still consistent with the answers given:\n     01\n", kAborted},
       {"format fault after DONE", "Wrong: unexpected input format: x\n", kFullDialogue},
-      {"format fault of two lines", "Wrong: unexpected input format: x\n10\nOK", kMalformed},
-      {"garbage", "garbage\n", kFullDialogue},
+      {"format fault after ABORT", "Wrong: unexpected input format: x\n", kAborted},
   };
   for (const Case& c : cases) {
     HerdOutcome outcome;
@@ -101,6 +83,12 @@ TEST(Classify, TakesNoScoreThatTheGraderDidNotGive) {
     EXPECT_EQ(outcome.verdict, Verdict::JudgeError) << c.what;
     EXPECT_EQ(outcome.score, 0) << c.what;
   }
+  HerdOutcome noForm;
+  classify(judgedRun("garbage\nOK", kFullDialogue), 1000, noForm);
+  EXPECT_EQ(noForm.detail, "result.txt holds no verdict of the grader: garbage");
+  HerdOutcome disagreeing;
+  classify(judgedRun("10\nOK", kAborted), 1000, disagreeing);
+  EXPECT_EQ(disagreeing.detail, "result.txt (OK) does not agree with the transcript's last grader reply (ABORT)");
   RunArtifacts noTranscript = judgedRun("10\nOK", "");
   noTranscript.transcript.reset();
   HerdOutcome outcome;
@@ -120,7 +108,43 @@ TEST(Transcripts, SummaryKeepsABoundedStartOfEachLine) {
   EXPECT_EQ(summary.strangeReply.substr(0, 12), "herdjudge: Q");
   EXPECT_LE(summary.strangeReply.size(), 300u);
   EXPECT_EQ(summary.lastGraderReply, "DONE");
-  EXPECT_EQ(summary.endEntry, "2 terminated");
+  EXPECT_EQ(summary.endedChild, 2);
+}
+
+// The entries as the relay writes them, read back; and lines that only
+// look like entries.
+TEST(Transcripts, EveryEntryOfTheRelaySurvivesAWriteAndARead) {
+  using relay::TranscriptEntry;
+  struct Case { std::string entry; TranscriptEntry::Kind kind; int child; std::string text; };
+  const Case cases[] = {
+      {relay::lineMark(1) + std::string("Q 1 X"), TranscriptEntry::kLine, 1, "Q 1 X"},
+      {relay::lineMark(2) + std::string("DONE"), TranscriptEntry::kLine, 2, "DONE"},
+      {relay::lineMark(1), TranscriptEntry::kLine, 1, ""},
+      {relay::lineMark(2) + std::string("1 terminated"), TranscriptEntry::kLine, 2, "1 terminated"},
+      {relay::lineMark(1) + std::string("a\0b\r", 4), TranscriptEntry::kLine, 1, std::string("a\0b\r", 4)},
+      {relay::endEntry(1), TranscriptEntry::kEnd, 1, ""},
+      {relay::endEntry(2), TranscriptEntry::kEnd, 2, ""},
+      {"1:Q 1 X", TranscriptEntry::kOther, 0, ""},
+      {"3: Q 1 X", TranscriptEntry::kOther, 0, ""},
+      {"1 terminated ", TranscriptEntry::kOther, 0, ""},
+      {"terminated", TranscriptEntry::kOther, 0, ""},
+      {"", TranscriptEntry::kOther, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const TranscriptEntry entry = relay::readTranscriptEntry(c.entry);
+    EXPECT_EQ(entry.kind, c.kind) << c.entry;
+    EXPECT_EQ(entry.child, c.child) << c.entry;
+    EXPECT_EQ(entry.text, c.text) << c.entry;
+  }
+}
+
+TEST(RunnerReport, TimesSurviveAWriteAndAReadAndNothingElseIsATime) {
+  for (std::int32_t ms : {0, 37, 2147483647, -5}) EXPECT_EQ(runtimer::reportedTime(runtimer::timeReport(ms)), ms);
+  for (const char* line : {runtimer::kTimeLimitReport, " milliseconds", "milliseconds", "12 milliseconds ",
+                           "12  milliseconds", "+12 milliseconds", "12 ms", "1e3 milliseconds",
+                           "2147483648 milliseconds", "Error creating process"}) {
+    EXPECT_FALSE(runtimer::reportedTime(line)) << line;
+  }
 }
 
 TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {

@@ -91,7 +91,7 @@ void printTable(const Summary& summary, std::ostream& out) {
   for (const auto& row : rows) printRow(row);
   out << "Total score: " << summary.totalScore() << " of " << summary.maxScore() << '\n';
   for (const auto& herd : summary.herds) {
-    if (herd.score == 10 || herd.detail.empty()) continue;
+    if (herd.score == herdkit::kFullScore || herd.detail.empty()) continue;
     out << "  " << shownText(herd.herd) << ": " << verdictName(herd.verdict) << ": " << shownText(herd.detail) << '\n';
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "judging.h"
+#include "result_text.h"
 
 namespace judgeall {
 
@@ -14,7 +15,7 @@ struct Summary {
   int timeLimitMs = 0;
   std::vector<HerdOutcome> herds;
   int totalScore() const;
-  int maxScore() const { return 10 * static_cast<int>(herds.size()); }
+  int maxScore() const { return herdkit::kFullScore * static_cast<int>(herds.size()); }
   int judgeErrors() const;
 };
 

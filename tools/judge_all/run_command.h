@@ -1,7 +1,5 @@
 // Starting a program in a given folder with its output going to files, over
-// the process layer (run_command.cc), and the little else that judge-all
-// needs of the operating system: each platform has its own implementation
-// file for that (run_command_posix.cc, ...), chosen by CMake.
+// the process layer.
 #pragma once
 
 #include <filesystem>
@@ -32,20 +30,5 @@ struct CommandOutcome {
 // A failure of the system to start, wait for or end it comes back as a
 // start error.
 CommandOutcome runCommand(const CommandRequest& request);
-
-bool stderrIsTerminal();
-
-// The folder that holds the running program.
-std::filesystem::path ownProgramFolder(const char* argv0);
-
-// The file name of a program as the platform writes it ("relay" here,
-// "relay.exe" on Windows).
-std::string programFileName(const std::string& name);
-
-// What separates the folders in PATH: ':' on POSIX systems, ';' on Windows.
-char pathListSeparator();
-
-// Whether `file` is a program that can be started.
-bool isRunnable(const std::filesystem::path& file);
 
 }  // namespace judgeall

@@ -1,7 +1,5 @@
 #include "sandbox.h"
 
-#include "command_line.h"
-
 namespace judgeall {
 
 judgesandbox::Options sandboxOptions(const SandboxedRun& run) {
@@ -29,12 +27,6 @@ std::vector<std::string> judgeSandboxWords(const std::filesystem::path& judgeSan
   std::vector<std::string> words = {judgeSandbox.string()};
   for (const std::string& word : judgesandbox::optionArguments(options)) words.push_back(word);
   return words;
-}
-
-std::string commandLineOf(const std::vector<std::string>& words) {
-  std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
-  return line;
 }
 
 }  // namespace judgeall

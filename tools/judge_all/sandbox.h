@@ -74,11 +74,9 @@ std::string sandboxProblem();
 std::string sandboxedCommandLine(const SandboxedRun& run);
 
 // For the systems' files: judge-sandbox's options for a run, as far as
-// they are the same on every system; its command line as words; and words
-// joined into a command line as relay splits it.
+// they are the same on every system, and its command line as words.
 judgesandbox::Options sandboxOptions(const SandboxedRun& run);
 std::vector<std::string> judgeSandboxWords(const std::filesystem::path& judgeSandbox,
                                            const judgesandbox::Options& options);
-std::string commandLineOf(const std::vector<std::string>& words);
 
 }  // namespace judgeall

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_line.h"
 #include "run_command.h"
 #include "sandbox.h"
 #include "sandbox_report.h"
+#include "system_facts.h"
 
 namespace judgeall {
 namespace {
@@ -58,7 +60,7 @@ std::string readStart(const fs::path& file) {
 
 }  // namespace
 
-std::string sandboxedCommandLine(const SandboxedRun& run) { return commandLineOf(commandWords(run)); }
+std::string sandboxedCommandLine(const SandboxedRun& run) { return platform::joinCommandLine(commandWords(run)); }
 
 std::string sandboxProblem() {
   if (!onPath("bwrap")) return "the sandbox needs bwrap: install the package bubblewrap";

@@ -14,6 +14,7 @@
 #include "run_command.h"
 #include "sandbox.h"
 #include "sandbox_report.h"
+#include "system_facts.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ std::vector<std::string> readLines(const fs::path& file) {
 std::string sandboxedCommandLine(const SandboxedRun& run) {
   judgesandbox::Options options = sandboxOptions(run);
   if (run.isolated) options.folder = run.scratchDir.string();
-  return commandLineOf(judgeSandboxWords(starter(), options));
+  return platform::joinCommandLine(judgeSandboxWords(starter(), options));
 }
 
 std::string sandboxProblem() {

@@ -232,12 +232,6 @@ HANDLE lowRightsToken() {
   return restricted;
 }
 
-std::string commandLineOf(const std::vector<std::string>& words) {
-  std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
-  return line;
-}
-
 // Status codes of the system's own (ntstatus.h) that a C runtime ends a
 // process with.
 constexpr DWORD kHeapCorruption = 0xC0000374;
@@ -317,7 +311,7 @@ int runContestant(const Options& options) {
   how.folder = options.isolated ? options.folder.c_str() : nullptr;
   const std::string what = "cannot start \"" + options.program[0] + "\"";
   note(report::record(report::kStarted));
-  if (DWORD error = platform::createSuspended(commandLineOf(options.program), how, info)) failSandbox(what, error);
+  if (DWORD error = platform::createSuspended(platform::joinCommandLine(options.program), how, info)) failSandbox(what, error);
   if (DWORD error = platform::putInJob(job.handle, info)) failSandbox(what + " in its job", error);
   CloseHandle(stderrWrite);
   StderrTaker stderrTaker(stderrRead, stderrFile);

@@ -49,18 +49,16 @@ class HerdFirstSource : public ByteSource {
   bool sent_ = false;
 };
 
-// The score on the first line of a correct claim's verdict ("8\nOK"), or -1
-// when the verdict is not one of a correct claim.
-int scoreOfVerdict(const std::string& text) {
-  std::size_t end = text.find('\n');
-  if (end == std::string::npos || end == 0 || end > 2 || text.compare(end + 1, 2, "OK") != 0)
-    return -1;
-  int score = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    score = score * 10 + (text[i] - '0');
-  }
-  return score <= kFullScore ? score : -1;
+// The end of a judged run (exit status 0 or 1) from its verdict, which must
+// be one of the grader's texts and agree with the status.
+ContestOutcome judgedOutcome(int status, const std::string& verdict) {
+  const auto reading = herdkit::readResultText(verdict);
+  const bool formatFault = status == herdjudge::kExitFormatFault;
+  if (!reading || (reading->kind == herdkit::ResultKind::kFormatFault) != formatFault)
+    return {RunEnd::kJudgeError, 0, "herdpack: the grader gave no known verdict"};
+  if (reading->kind == herdkit::ResultKind::kScore)
+    return {RunEnd::kCorrectClaim, reading->score, verdict};
+  return {formatFault ? RunEnd::kFormatFault : RunEnd::kWrong, 0, verdict};
 }
 
 std::string withoutFinalLineFeed(std::string text) {
@@ -88,13 +86,9 @@ ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText
   std::string name = herdName == "-v" ? "./-v" : herdName;
   int status = herdjudge::runGrader({name}, io, state);
 
-  if (status == herdjudge::kExitFormatFault) return {RunEnd::kFormatFault, 0, result.text()};
-  if (status != herdjudge::kExitJudged)
+  if (status != herdjudge::kExitJudged && status != herdjudge::kExitFormatFault)
     return {RunEnd::kJudgeError, 0, withoutFinalLineFeed(errors.text())};
-  if (result.text().rfind("WRONG\n", 0) == 0) return {RunEnd::kWrong, 0, result.text()};
-  int score = scoreOfVerdict(result.text());
-  if (score < 0) return {RunEnd::kJudgeError, 0, "herdpack: the grader gave no known verdict"};
-  return {RunEnd::kCorrectClaim, score, result.text()};
+  return judgedOutcome(status, result.text());
 }
 
 ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText,

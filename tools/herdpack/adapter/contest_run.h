@@ -8,11 +8,12 @@
 
 #include "grader.h"
 #include "herd.h"
-#include "streams.h"
+#include "result_text.h"
+#include "stream_interfaces.h"
 
 namespace herdpack {
 
-inline constexpr int kFullScore = 10;
+using herdkit::kFullScore;
 
 enum class RunEnd {
   kCorrectClaim,  // points from 3 to 10

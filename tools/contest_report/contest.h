@@ -1,0 +1,45 @@
+// The contest as the HTML report shows it: the herds, and for every
+// submission one run per herd with its outcome. Plain data that judge-all
+// fills in; nothing here depends on how it judges.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace contestreport {
+
+struct HerdEntry {
+  // The herd file's path as it was given; it names the herd on every page
+  // and is read (relative to the current folder) for the herd's size, its
+  // optimum and the replay of the dialogues.
+  std::string path;
+};
+
+struct RunRecord {
+  std::string verdict;          // "OK", "WRONG", "format fault", "Time limit", "judge error"
+  int score = 0;
+  int questions = -1;           // question lines of the contestant; -1: not known
+  int timeMs = -1;              // -1: not known (a time limit shows as its verdict)
+  long long peakMemoryKb = -1;  // -1: not known
+  std::string detail;           // what went wrong, in a line; raw bytes, shown escaped
+  // The run's transcript (relay's logfile.log) while it is kept; empty when
+  // none is. The run's page draws its dialogue from it.
+  std::string transcriptPath;
+};
+
+struct Submission {
+  std::string name;            // any bytes; shown escaped, never part of a file name as it is
+  std::vector<RunRecord> runs; // one per herd, in the order of Contest::herds; fewer while unjudged
+
+  int total() const;
+};
+
+struct Contest {
+  std::string title = "Contest";
+  std::vector<HerdEntry> herds;
+  std::vector<Submission> submissions;
+
+  int maxTotal() const { return 10 * static_cast<int>(herds.size()); }
+};
+
+}  // namespace contestreport
