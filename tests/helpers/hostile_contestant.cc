@@ -45,7 +45,9 @@
 //                        appears in what the sandbox's first process and
 //                        the mounts show of themselves, else says where
 //   refused-calls        claims if each call that the sandbox refuses fails
-//                        as refused, else names the first that did not
+//                        as refused (and a pair of local sockets, which
+//                        Java needs, can be made), else names the first
+//                        that did not
 //   tries-other-abis     claims if the i386 and x32 system call ABIs are
 //                        refused what the native one is, else says which not
 //   says TEXT            says TEXT as its first line and ends
@@ -450,6 +452,10 @@ struct Call {
 void refusedCalls() {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return say("no pipe");
+  // What runtimes need stays: Java's file channels make a pair of local
+  // sockets.
+  int localPair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, localPair) != 0) return say("cannot make a pair of local sockets");
   const int shared = open("/etc/passwd", O_RDONLY);
   const std::vector<Call> calls = {
       {"memfd_create", [] { return syscall(SYS_memfd_create, "x", 0); }},
@@ -462,7 +468,12 @@ void refusedCalls() {
       {"mq_open", [] { return syscall(SYS_mq_open, "x", O_CREAT | O_RDWR, 0600, nullptr); }},
       {"socket AF_INET", [] { return static_cast<long>(socket(AF_INET, SOCK_STREAM, 0)); }},
       {"socket AF_UNIX", [] { return static_cast<long>(socket(AF_UNIX, SOCK_STREAM, 0)); }},
-      {"socketpair", [] { int ends[2]; return static_cast<long>(socketpair(AF_UNIX, SOCK_STREAM, 0, ends)); }},
+      {"socketpair AF_INET", [] { int ends[2]; return static_cast<long>(socketpair(AF_INET, SOCK_STREAM, 0, ends)); }},
+      {"sendmsg", [] { msghdr message{}; return static_cast<long>(sendmsg(1, &message, 0)); }},
+      {"a larger socket buffer", [&] {
+         const int size = 1 << 20;
+         return static_cast<long>(setsockopt(localPair[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size));
+       }},
       {"bpf", [] { return syscall(SYS_bpf, 0, nullptr, 0); }},
       {"perf_event_open", [] { return syscall(SYS_perf_event_open, nullptr, 0, -1, -1, 0); }},
       {"userfaultfd", [] { return syscall(SYS_userfaultfd, 0); }},

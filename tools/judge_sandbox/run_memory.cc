@@ -56,16 +56,29 @@ std::optional<ProcessPages> parseRollup(std::string_view text) {
   return pagesOf(text, "Pss_Anon", "Pss_Shmem", "SwapPss");
 }
 
-Descriptor classifyDescriptor(std::string_view linkTarget) {
-  constexpr std::string_view pipe = "pipe:[";
-  if (linkTarget == "anon_inode:[eventpoll]") return {DescriptorKind::Epoll, 0};
-  if (linkTarget.substr(0, pipe.size()) != pipe || linkTarget.back() != ']') return {};
+namespace {
+
+// The inode of a link target "KIND:[N]" with KIND `kind`.
+std::optional<std::uint64_t> inodeOf(std::string_view linkTarget, std::string_view kind) {
+  if (linkTarget.size() < kind.size() + 3 || linkTarget.substr(0, kind.size()) != kind ||
+      linkTarget.substr(kind.size(), 2) != ":[" || linkTarget.back() != ']') {
+    return std::nullopt;
+  }
   std::uint64_t inode = 0;
-  const char* first = linkTarget.data() + pipe.size();
+  const char* first = linkTarget.data() + kind.size() + 2;
   const char* last = linkTarget.data() + linkTarget.size() - 1;
   auto [stop, error] = std::from_chars(first, last, inode);
-  if (error != std::errc() || stop != last) return {};
-  return {DescriptorKind::Pipe, inode};
+  if (error != std::errc() || stop != last || first == last) return std::nullopt;
+  return inode;
+}
+
+}  // namespace
+
+Descriptor classifyDescriptor(std::string_view linkTarget) {
+  if (linkTarget == "anon_inode:[eventpoll]") return {DescriptorKind::Epoll, 0};
+  if (const auto inode = inodeOf(linkTarget, "pipe")) return {DescriptorKind::Pipe, *inode};
+  if (const auto inode = inodeOf(linkTarget, "socket")) return {DescriptorKind::Socket, *inode};
+  return {};
 }
 
 long long countEpollWatches(std::string_view fdinfo) {
@@ -85,7 +98,10 @@ void Tally::addProcess(const ProcessPages& pages, long long mappings) {
 void Tally::addDescriptor(const Descriptor& descriptor, long long epollWatches) {
   switch (descriptor.kind) {
     case DescriptorKind::Pipe:
-      if (pipes_.insert(descriptor.inode).second) bytes_ += kPipeBytes;
+      if (counted_.insert({descriptor.kind, descriptor.inode}).second) bytes_ += kPipeBytes;
+      break;
+    case DescriptorKind::Socket:
+      if (counted_.insert({descriptor.kind, descriptor.inode}).second) bytes_ += maxima_.socketBytes;
       break;
     case DescriptorKind::Epoll:
       bytes_ += kEpollBytes + (epollWatches < 0 ? maxima_.epollWatches : epollWatches) * kEpollWatchBytes;
@@ -96,7 +112,7 @@ void Tally::addDescriptor(const Descriptor& descriptor, long long epollWatches) 
   }
 }
 
-void Tally::addUnknownDescriptors(long long count) { bytes_ += count * kPipeBytes; }
+void Tally::addUnknownDescriptors(long long count) { bytes_ += count * maxima_.socketBytes; }
 
 void Tally::addScratch(long long bytes, long long inodes) { bytes_ += bytes + inodes * kInodeBytes; }
 

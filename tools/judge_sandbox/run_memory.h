@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace runmemory {
 
@@ -27,6 +28,10 @@ inline constexpr long long kMappingBytes = 512;        // a memory mapping and i
 // A pipe full to its default size: 16 pages (resizing it is refused), and
 // its bookkeeping.
 inline constexpr long long kPipeBytes = 68 * kKib;
+// A socket of a connected pair: its queue holds at most what its peer's
+// send buffer allows (the system's default, 208 KiB unless changed: the
+// sandbox refuses larger buffers), and its bookkeeping; at least this.
+inline constexpr long long kSocketBytes = 256 * kKib;
 inline constexpr long long kEpollBytes = 4 * kKib;     // an epoll instance, without its watches
 inline constexpr long long kEpollWatchBytes = 256;     // one watch of an epoll instance
 inline constexpr long long kDescriptorBytes = 1 * kKib;  // any other open file
@@ -42,9 +47,10 @@ inline constexpr long long kCountedListLimit = 1024;
 
 // The fastest that one CPU fills memory (MAP_POPULATE measured 3 to 4.4
 // GB/s on a loaded 8-core virtual machine), and the bounds of the time
-// between two counts. A quick count charges every open file as a full pipe
-// and leaves out epoll watches; a count that tells the files apart comes at
-// least this often.
+// between two counts. A quick count charges every open file as the most
+// that a file other than an epoll instance holds (a socket's), and leaves
+// out epoll watches; a count that tells the files apart comes at least this
+// often.
 inline constexpr long long kBytesPerSecondPerCpu = 4LL * 1024 * kMib;
 inline constexpr long long kShortestScanMicroseconds = 1000;
 inline constexpr long long kLongestScanMicroseconds = 50000;
@@ -69,12 +75,12 @@ std::optional<ProcessPages> parseStatus(std::string_view text);
 // stay those of the status file).
 std::optional<ProcessPages> parseRollup(std::string_view text);
 
-// The target of a /proc/PID/fd link: "pipe:[4711]", "anon_inode:[eventpoll]",
-// a path and the like.
-enum class DescriptorKind { Pipe, Epoll, Other };
+// The target of a /proc/PID/fd link: "pipe:[4711]", "socket:[4712]",
+// "anon_inode:[eventpoll]", a path and the like.
+enum class DescriptorKind { Pipe, Socket, Epoll, Other };
 struct Descriptor {
   DescriptorKind kind = DescriptorKind::Other;
-  std::uint64_t inode = 0;  // of a pipe; 0 elsewhere
+  std::uint64_t inode = 0;  // of a pipe or a socket; 0 elsewhere
 };
 Descriptor classifyDescriptor(std::string_view linkTarget);
 
@@ -87,10 +93,11 @@ long long countEpollWatches(std::string_view fdinfo);
 struct SystemMaxima {
   long long mappingsPerProcess = 65530;  // vm.max_map_count
   long long epollWatches = 1 << 22;      // fs.epoll.max_user_watches
+  long long socketBytes = kSocketBytes;  // net.core.wmem_default and bookkeeping, at least kSocketBytes
 };
 
-// One count of the run. Pipes are counted once however many processes
-// hold them.
+// One count of the run. Pipes and sockets are counted once however many
+// processes hold them.
 class Tally {
  public:
   explicit Tally(const SystemMaxima& maxima) : maxima_(maxima) {}
@@ -101,8 +108,8 @@ class Tally {
   // An open file; `epollWatches` counts for an epoll instance (negative:
   // more than kCountedListLimit).
   void addDescriptor(const Descriptor& descriptor, long long epollWatches = 0);
-  // `count` open files not told apart, each charged as a full pipe (the
-  // most that any file but an epoll instance holds).
+  // `count` open files not told apart, each charged as a socket (the most
+  // that any file but an epoll instance holds).
   void addUnknownDescriptors(long long count);
   void addScratch(long long bytes, long long inodes);
 
@@ -110,7 +117,7 @@ class Tally {
 
  private:
   SystemMaxima maxima_;
-  std::set<std::uint64_t> pipes_;
+  std::set<std::pair<DescriptorKind, std::uint64_t>> counted_;  // pipes and sockets
   long long bytes_ = 0;
 };
 

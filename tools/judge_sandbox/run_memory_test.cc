@@ -36,7 +36,7 @@ TEST(RunMemory, ReadsTheProcessFiles) {
   EXPECT_EQ(shared->pagesKib(), 124);
 }
 
-TEST(RunMemory, TellsPipesAndEpollFromOtherFiles) {
+TEST(RunMemory, TellsPipesSocketsAndEpollFromOtherFiles) {
   struct Case { const char* link; DescriptorKind kind; std::uint64_t inode; };
   const Case cases[] = {
       {"pipe:[4711]", DescriptorKind::Pipe, 4711},
@@ -46,6 +46,9 @@ TEST(RunMemory, TellsPipesAndEpollFromOtherFiles) {
       {"pipe:[12", DescriptorKind::Other, 0},
       {"pipe:[]", DescriptorKind::Other, 0},
       {"pipe:[1x]", DescriptorKind::Other, 0},
+      {"socket:[4712]", DescriptorKind::Socket, 4712},
+      {"socket:4712", DescriptorKind::Other, 0},
+      {"sockets:[1]", DescriptorKind::Other, 0},
       {"anon_inode:[eventfd]", DescriptorKind::Other, 0},
       {"", DescriptorKind::Other, 0},
   };
@@ -73,10 +76,13 @@ TEST(RunMemory, ChargesEachObjectOnceAndListsBeyondTheBoundAtTheSystemMaximum) {
   tally.addProcess(ProcessPages{}, -1);
   expected += 1000 * kMappingBytes;
   EXPECT_EQ(tally.bytes(), expected);
-  // The same pipe held by several processes, at both ends, counts once.
+  // The same pipe or socket held by several processes counts once; a
+  // socket and a pipe of the same number are two.
   for (int i = 0; i < 3; ++i) tally.addDescriptor(classifyDescriptor("pipe:[7]"));
   tally.addDescriptor(classifyDescriptor("pipe:[8]"));
-  expected += 2 * kPipeBytes;
+  tally.addDescriptor(classifyDescriptor("socket:[7]"));
+  tally.addDescriptor(classifyDescriptor("socket:[7]"));
+  expected += 2 * kPipeBytes + kSocketBytes;
   EXPECT_EQ(tally.bytes(), expected);
   tally.addDescriptor(classifyDescriptor("anon_inode:[eventpoll]"), 3);
   tally.addDescriptor(classifyDescriptor("anon_inode:[eventpoll]"), -1);
@@ -84,7 +90,7 @@ TEST(RunMemory, ChargesEachObjectOnceAndListsBeyondTheBoundAtTheSystemMaximum) {
   expected += 2 * kEpollBytes + 103 * kEpollWatchBytes + kDescriptorBytes;
   EXPECT_EQ(tally.bytes(), expected);
   tally.addUnknownDescriptors(2);
-  expected += 2 * kPipeBytes;
+  expected += 2 * kSocketBytes;
   EXPECT_EQ(tally.bytes(), expected);
   tally.addScratch(4096, 3);
   EXPECT_EQ(tally.bytes(), expected + 4096 + 3 * kInodeBytes);

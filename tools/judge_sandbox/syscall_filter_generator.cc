@@ -21,6 +21,7 @@
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -43,9 +44,10 @@ const char* const kRefused[] = {
     "semtimedop_time64", "semctl", "msgget", "msgsnd", "msgrcv", "msgctl", "ipc", "mq_open", "mq_unlink",
     "mq_timedsend", "mq_timedsend_time64", "mq_timedreceive", "mq_timedreceive_time64", "mq_notify",
     "mq_getsetattr",
-    // Sockets of every family: no network, and data or open files queued in
-    // a socket are held by no process that could be counted.
-    "socket", "socketpair", "socketcall",
+    // Sockets: no network, and no socket bound to a path (a channel to
+    // whatever has one). A pair of connected sockets (socketpair, which
+    // Java's file channels use) is allowed: see refuseUncountedSockets.
+    "socket", "socketcall",
     // Watches and notifications that pin files, kernel programs, events.
     "inotify_init", "inotify_init1", "inotify_add_watch", "fanotify_init", "fanotify_mark", "bpf",
     "perf_event_open", "userfaultfd", "io_uring_setup", "io_uring_enter", "io_uring_register",
@@ -95,6 +97,19 @@ void refuse(scmp_filter_ctx filter, int number, int error, std::vector<scmp_arg_
 // architectures have; __NR_SCMP_ERROR for a name it does not know.
 int numberOf(const char* name) { return seccomp_syscall_resolve_name(name); }
 
+// A pair of connected sockets holds at most what their send buffers allow,
+// which stay at the system's default; open files sent over one (in
+// flight) are held by no process: so only pairs of local sockets, no
+// larger buffers, and no sendmsg, which alone carries open files.
+void refuseUncountedSockets(scmp_filter_ctx filter) {
+  refuse(filter, numberOf("socketpair"), EPERM, {SCMP_A0(SCMP_CMP_NE, AF_UNIX)});
+  for (const char* name : {"sendmsg", "sendmmsg"}) refuse(filter, numberOf(name), EPERM);
+  for (std::uint32_t option : {SO_SNDBUF, SO_RCVBUF, SO_SNDBUFFORCE, SO_RCVBUFFORCE}) {
+    refuse(filter, numberOf("setsockopt"), EPERM,
+           {SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, SOL_SOCKET), SCMP_A2(SCMP_CMP_MASKED_EQ, 0xffffffffu, option)});
+  }
+}
+
 // mmap's flags that make memory outside the count: shared anonymous memory
 // (MAP_SHARED or MAP_SHARED_VALIDATE with MAP_ANONYMOUS) and huge pages.
 void refuseSharedAnonymous(scmp_filter_ctx filter, int number) {
@@ -139,6 +154,7 @@ scmp_filter_ctx filterFor(std::uint32_t architecture) {
       refuse(filter, number, EPERM, {SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffu, command)});
     }
   }
+  refuseUncountedSockets(filter);
   if (architecture == SCMP_ARCH_X86) {
     // i386's old mmap takes its arguments in memory, where no filter sees
     // them; the C library uses mmap2.

@@ -157,6 +157,8 @@ long long Watchdog::count(Look look, std::optional<long long> stopAbove) {
   if (!maximaRead_) {
     maxima_.mappingsPerProcess = systemNumber("/proc/sys/vm/max_map_count", maxima_.mappingsPerProcess);
     maxima_.epollWatches = systemNumber("/proc/sys/fs/epoll/max_user_watches", maxima_.epollWatches);
+    maxima_.socketBytes =
+        std::max(runmemory::kSocketBytes, systemNumber("/proc/sys/net/core/wmem_default", 0) + 48 * runmemory::kKib);
     maximaRead_ = true;
   }
   runmemory::Tally tally(maxima_);
