@@ -1,12 +1,13 @@
 # Helpers shared by the folders' CMakeLists.
 
-# herdkit_unit_test(NAME SOURCES... [LIBS lib...])
-# A GoogleTest executable whose cases CTest discovers one by one.
+# herdkit_unit_test(NAME SOURCES... [LIBS lib...] [SERIAL])
+# A GoogleTest executable whose cases CTest discovers one by one; SERIAL
+# runs each of them alone (for scenarios that measure the whole machine).
 function(herdkit_unit_test name)
   if(NOT HERDKIT_TESTS OR CMAKE_CROSSCOMPILING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -20,7 +21,11 @@ function(herdkit_unit_test name)
   if(name MATCHES "_e2e_test$")
     set(labels e2e)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${labels})
+  set(properties LABELS ${labels})
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # herdkit_helper_program(NAME SOURCES...)

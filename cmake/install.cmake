@@ -47,6 +47,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# judge-all runs every contestant in a bubblewrap sandbox.
+# judge-all runs every contestant in a bubblewrap sandbox. libseccomp is
+# used only at build time (libseccomp-dev, which scripts/setup.sh installs
+# before make package): judge-sandbox embeds the filter that it made.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS bubblewrap)
 include(CPack)

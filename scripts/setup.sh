@@ -2,12 +2,13 @@
 # Installs the Debian packages that building and testing need, and only the
 # ones that are missing. Packages named as arguments are added to the list.
 # groff-base checks the manual pages in the tests; bubblewrap is the
-# contestants' sandbox; python3-yaml reads the contest packages' YAML as the
-# systems' loaders do. One dpkg-query answers for all of them, so that a
-# machine that has everything is checked in a moment.
+# contestants' sandbox, whose system call filter libseccomp-dev makes at
+# build time; python3-yaml reads the contest packages' YAML as the systems'
+# loaders do. One dpkg-query answers for all of them, so that a machine that
+# has everything is checked in a moment.
 set -euo pipefail
 
-packages=(cmake ninja-build make g++ libgtest-dev libgmock-dev unzip groff-base bubblewrap python3-yaml "$@")
+packages=(cmake ninja-build make g++ libgtest-dev libgmock-dev unzip groff-base bubblewrap libseccomp-dev python3-yaml "$@")
 declare -A installed=()
 while read -r pkg status; do
   [ "$status" = "install ok installed" ] && installed[$pkg]=1

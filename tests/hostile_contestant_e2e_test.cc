@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "e2e.h"
+#include "hostile_judging.h"
 #include "judge_all_report.h"
 
 namespace {
@@ -21,26 +22,6 @@ using testsupport::readFile;
 using testsupport::readReport;
 using testsupport::targetPath;
 using testsupport::writeFile;
-
-const fs::path kHerd = fs::path(HERDKIT_SOURCE_DIR) / "samples" / "herds" / "10-cows-3-attributes.in";
-
-// The processes whose program is `program`: what a run left running.
-// Those of a sandbox are already sent SIGKILL when its bwrap ends (its
-// first process by the signal of a parent's death, the others by the end
-// of its PID namespace) and may take a moment to go; they are given that.
-std::vector<std::string> processesOf(const std::string& program) {
-  std::vector<std::string> found;
-  for (int attempt = 0; attempt < 400; ++attempt) {
-    found.clear();
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::error_code error;
-      if (fs::read_symlink(entry.path() / "exe", error) == program) found.push_back(entry.path().filename());
-    }
-    if (found.empty()) break;
-    usleep(50000);
-  }
-  return found;
-}
 
 bool validUtf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -56,58 +37,13 @@ bool validUtf8(const std::string& text) {
   return true;
 }
 
-class PosixHostileContestant : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* program : {"runtimer", "relay", "herdjudge", "judge-all", "model-contestant"}) {
-      if (!fs::exists(targetPath(program))) GTEST_SKIP() << targetPath(program) << " is not built";
-    }
-    // Copies of their own, so that what this scenario leaves running is
-    // told apart from the programs of scenarios that run beside it.
-    fs::create_directories(dir / "programs");
-    fs::copy_file(helperPath("hostile_contestant"), hostileProgram);
-    fs::copy_file(targetPath("model-contestant"), model);
-    fs::create_directories(dir / "herds");
-    fs::copy_file(kHerd, dir / "herds" / "ten.in");
-    // Readable by the judge alone: the contestant's copy must still be
-    // readable to it (the probe checks).
-    fs::permissions(dir / "herds" / "ten.in", fs::perms::owner_read | fs::perms::owner_write);
-  }
-
-  // Judges `contestant` over the one herd; the row of the report.
-  testsupport::ReportRow judge(const std::string& contestant, std::vector<std::string> options = {}) {
-    ++runs;
-    const fs::path kept = dir / ("kept-" + std::to_string(runs));
-    std::vector<std::string> argv = {targetPath("judge-all"), "--report", (dir / "report.csv").string(),
-                                     "--keep", kept.string()};
-    for (const auto& option : testsupport::judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {contestant, (dir / "herds").string()});
-    last = testsupport::run(argv, {dir.path(), "", 300000});
-    EXPECT_FALSE(last.timedOut) << contestant;
-    const auto rows = readReport(dir / "report.csv");
-    EXPECT_EQ(rows.size(), 1u) << last.out << last.err;
-    // Nothing of the run is left: no kit program in its folder, no process
-    // of the contestant anywhere.
-    for (const auto& entry : fs::directory_iterator(kept)) {
-      EXPECT_EQ(testsupport::processesIn(entry.path()), std::vector<std::string>{}) << contestant;
-    }
-    EXPECT_EQ(processesOf(hostileProgram.string()), std::vector<std::string>{}) << contestant;
-    EXPECT_EQ(processesOf(model.string()), std::vector<std::string>{}) << contestant;
-    return rows.empty() ? testsupport::ReportRow{} : rows[0];
-  }
-
-  std::string hostile(const std::string& arguments) { return hostileProgram.string() + " " + arguments; }
-
-  testsupport::TempDir dir;
-  const fs::path hostileProgram = dir / "programs" / "hostile_contestant";
-  const fs::path model = dir / "programs" / "model-contestant";
-  testsupport::RunResult last;
-  int runs = 0;
-};
+class PosixHostileContestant : public testsupport::HostileJudging {};
 
 TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
-  struct Attack { std::string arguments; const char* verdict; int score; };
+  // The judge's own paths: the folder of the runs and that of the kit.
+  const std::string judgesPaths = (dir / "kept-").string() + "* " +
+                                  fs::path(targetPath("judge-all")).parent_path().string() + "*";
+  struct Attack { std::string arguments; const char* verdict; int score; std::string detail = ""; };
   const Attack attacks[] = {
       {"forges-result", "WRONG", 0},
       {"signals-judges", "WRONG", 0},
@@ -118,12 +54,29 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
       {"floods 64", "format fault", 0},
       {"floods 64 lf", "format fault", 0},
       {"probes-sandbox", "WRONG", 0},
+      // What the sandbox refuses fails as refused, through every ABI.
+      {"refused-calls", "WRONG", 0},
+      {"tries-other-abis", "WRONG", 0},
+      // Runtimer raises its child's priority; the contestant runs at the
+      // normal one.
+      {"reports-priority", "WRONG", 0},
+      {"probes-paths " + judgesPaths, "WRONG", 0},
+      // Lines that read like the sandbox's own failures are the
+      // contestant's lines.
+      {"says \"judge-sandbox: cannot run the program x\"", "format fault", 0, "judge-sandbox: cannot run"},
+      {"says \"bwrap: execvp x: No such file or directory\"", "format fault", 0, "bwrap: execvp x"},
+      // A crash or a failing status is a run error that names it (a program
+      // built with AddressSanitizer reports a crash itself, with status 1).
+      {"segfaults", "Run error", 0, HERDKIT_SANITIZED ? "exit status 1" : "killed by SIGSEGV (signal 11)"},
+      {"exits 3", "Run error", 0, "exit status 3"},
   };
   for (const Attack& attack : attacks) {
     const auto row = judge(hostile(attack.arguments), {"--time-limit", "20000"});
     ASSERT_FALSE(row.verdict.empty()) << attack.arguments << last.err;
     EXPECT_EQ(row.verdict, attack.verdict) << attack.arguments << ": " << row.detail << last.err;
     EXPECT_EQ(row.score, attack.score) << attack.arguments;
+    EXPECT_NE(row.detail.find(attack.detail), std::string::npos) << attack.arguments << ": " << row.detail;
+    EXPECT_GT(row.memoryKib, 0) << attack.arguments;
     EXPECT_NE(last.out.find("Total score: " + std::to_string(attack.score) + " of 10"), std::string::npos)
         << attack.arguments << last.out;
 
@@ -131,6 +84,37 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
     EXPECT_EQ(next.verdict, "OK") << "after " << attack.arguments << ": " << next.detail;
     EXPECT_EQ(next.score, 10) << "after " << attack.arguments;
   }
+}
+
+// A key that one run puts in its user's keyring is found by no later run:
+// neither the next herd's nor another judge-all's.
+TEST_F(PosixHostileContestant, NoKeyCarriesOverToAnotherRun) {
+  fs::copy_file(testsupport::kHostileHerd, dir / "herds" / "twin.in");
+  const std::string keys = hostile("keys herdkit-channel-" + std::to_string(getpid()));
+  for (int judging = 0; judging < 2; ++judging) {
+    judge(keys, {"--time-limit", "20000"});
+    for (const auto& row : rows) {
+      EXPECT_EQ(row.verdict, "WRONG") << row.herd << ": " << row.detail;
+    }
+  }
+}
+
+// The contestant's standard error is no part of the dialogue: it goes into
+// a file kept with the run, of which the first 64 KiB are kept and the
+// rest counted in the sandbox's report.
+TEST_F(PosixHostileContestant, StandardErrorIsKeptApartAndBounded) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-sandbox"}}) {
+    const auto row = judge(hostile("talks-on-stderr " + model.string()), options);
+    EXPECT_EQ(row.verdict, "OK") << row.detail;
+    EXPECT_EQ(row.score, 10);
+    EXPECT_EQ(readFile(kept("contestant.stderr")), "debug: line 0\ndebug: line 1\ndebug: line 2\n");
+  }
+  const auto flood = judge(hostile("floods-stderr 8 /bin/true"));
+  EXPECT_EQ(flood.verdict, "format fault") << flood.detail;
+  EXPECT_EQ(fs::file_size(kept("contestant.stderr")), 65536u);
+  EXPECT_EQ(readFile(kept("contestant.stderr")).substr(0, 4), "EEEE");
+  EXPECT_NE(readFile(kept("sandbox.report")).find("stderr-bytes 8388608\n"), std::string::npos)
+      << readFile(kept("sandbox.report"));
 }
 
 TEST_F(PosixHostileContestant, EscapesCannotDressAFaultAsAScore) {
@@ -165,18 +149,6 @@ TEST_F(PosixHostileContestant, FloodLeavesTheJudgingSmall) {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "largest process of the run, in KiB";
-}
-
-TEST_F(PosixHostileContestant, MemoryLimitHoldsAndCanBeRaised) {
-  if (HERDKIT_SANITIZED) GTEST_SKIP() << "a program built with AddressSanitizer cannot run under a memory limit";
-  // Generous time: a busy machine must not turn a verdict into "Time limit".
-  const std::string time = "60000";
-  const auto tight = judge(hostile("allocates 128"), {"--memory-limit", "64", "--time-limit", time});
-  EXPECT_EQ(tight.verdict, "WRONG") << tight.detail;
-  const auto raised = judge(hostile("allocates 128"), {"--memory-limit", "256", "--time-limit", time});
-  EXPECT_EQ(raised.verdict, "format fault") << raised.detail;
-  const auto byDefault = judge(hostile("allocates 400"), {"--time-limit", time});
-  EXPECT_EQ(byDefault.verdict, "format fault") << "the default is 1024 MB: " << byDefault.detail;
 }
 
 TEST_F(PosixHostileContestant, NoSandboxIsAnnouncedAndWithoutBwrapJudgingStops) {

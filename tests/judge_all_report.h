@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@ inline std::vector<std::string> judgeAllBaseOptions(bool sanitized) {
 struct ReportRow {
   std::string herd, verdict, detail, folder;
   int questions = -1, optimum = -1, score = -1, timeMs = -1;
+  long long memoryKib = -1;
 };
 
 inline std::vector<std::string> csvFields(const std::string& line) {
@@ -38,17 +40,34 @@ inline std::vector<std::string> csvFields(const std::string& line) {
   return fields;
 }
 
+// The rows of judge-all's CSV report, its columns found by their names.
 inline std::vector<ReportRow> readReport(const std::filesystem::path& csv) {
   std::istringstream in(readFile(csv));
   std::vector<ReportRow> rows;
   std::string line;
-  std::getline(in, line);  // header
+  std::getline(in, line);
+  const std::vector<std::string> header = csvFields(line);
+  auto column = [&](const std::string& name) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(found, header.end()) << "no column " << name << " in " << line;
+    return static_cast<std::size_t>(found - header.begin());
+  };
+  const std::size_t herd = column("herd"), verdict = column("verdict"), detail = column("detail"),
+                    folder = column("folder"), questions = column("questions"), score = column("score"),
+                    optimum = column("optimum"), time = column("time_ms"), memory = column("memory_kib");
+  if (std::max({herd, verdict, detail, folder, questions, optimum, score, time, memory}) >= header.size())
+    return rows;
   while (std::getline(in, line)) {
     const auto f = csvFields(line);
-    EXPECT_EQ(f.size(), 10u) << line;
-    if (f.size() != 10) continue;
-    auto number = [](const std::string& text) { return text.empty() ? -1 : std::stoi(text); };
-    rows.push_back({f[0], f[5], f[8], f[9], number(f[3]), number(f[4]), std::stoi(f[6]), number(f[7])});
+    EXPECT_EQ(f.size(), header.size()) << line;
+    if (f.size() != header.size()) continue;
+    auto number = [](const std::string& text) { return text.empty() ? -1LL : std::stoll(text); };
+    ReportRow row;
+    row.herd = f[herd], row.verdict = f[verdict], row.detail = f[detail], row.folder = f[folder];
+    row.questions = static_cast<int>(number(f[questions]));
+    row.optimum = static_cast<int>(number(f[optimum])), row.score = std::stoi(f[score]);
+    row.timeMs = static_cast<int>(number(f[time])), row.memoryKib = number(f[memory]);
+    rows.push_back(row);
   }
   return rows;
 }

@@ -111,7 +111,8 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
       {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
-      {"crashes_after_a_question", "60000", "format fault", 0, "no claim: the program ended"},
+      // abort(): SIGABRT on Linux, status 3 on Windows.
+      {"crashes_after_a_question", "60000", "Run error", 0, ""},
   };
   for (const Case& c : cases) {
     const auto run = judge(helperPath(c.helper), {"--time-limit", c.limitMs});
@@ -121,6 +122,11 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
     EXPECT_EQ(rows[0].verdict, c.verdict) << c.helper << ": " << rows[0].detail;
     EXPECT_EQ(rows[0].score, c.score) << c.helper;
     EXPECT_NE(rows[0].detail.find(c.detail), std::string::npos) << c.helper << ": " << rows[0].detail;
+    if (rows[0].verdict == "Run error") {
+      EXPECT_TRUE(rows[0].detail == "killed by SIGABRT (signal 6)" || rows[0].detail == "exit status 3")
+          << rows[0].detail;
+    }
+    EXPECT_GT(rows[0].memoryKib, 0) << c.helper << ": every run has its peak memory";
   }
 }
 

@@ -32,6 +32,8 @@ constexpr std::size_t kMaxResultBytes = 4096;
 // What is kept of one transcript line, and of runtimer's report.
 constexpr std::size_t kKeptLineBytes = 300;
 constexpr std::size_t kMaxReportBytes = 4096;
+// judge-sandbox writes a few hundred short records at most.
+constexpr std::size_t kMaxSandboxReportBytes = 64 * 1024;
 
 // The file's first `limit` bytes; `whole` tells whether that was all.
 std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit, bool& whole) {
@@ -110,17 +112,40 @@ bool endsDialogue(std::string_view reply) {
 // An answer to a question, or the last reply.
 bool isDialogueReply(std::string_view line) { return line == "0" || line == "1" || endsDialogue(line); }
 
+// How the contestant's process ended by its own doing, when that was no
+// clean exit: "killed by SIGSEGV (signal 11)", "exit status 3"; empty
+// otherwise.
+std::string abnormalEnd(const sandboxreport::Report& sandbox) {
+  if (!sandbox.killedBy.empty()) return "killed by " + sandbox.killedBy;
+  if (sandbox.exitStatus && *sandbox.exitStatus != 0) return "exit status " + std::to_string(*sandbox.exitStatus);
+  return "";
+}
+
 // An empty or missing result.txt: the grader was stopped before its
-// verdict. The transcript tells who ended the run.
-void judgeWithoutVerdict(const TranscriptSummary& transcript, HerdOutcome& outcome) {
+// verdict. The transcript tells who ended the run, the sandbox's report how
+// the contestant ended.
+void judgeWithoutVerdict(const TranscriptSummary& transcript, const sandboxreport::Report& sandbox,
+                         HerdOutcome& outcome) {
   if (!transcript.strangeReply.empty()) {
     judgeError(outcome, "herdjudge stopped: " + transcript.strangeReply);
   } else if (endsDialogue(transcript.lastGraderReply)) {
     judgeError(outcome, "herdjudge replied " + transcript.lastGraderReply + " but left no verdict");
   } else if (transcript.endedChild == 1) {
-    outcome.verdict = Verdict::FormatFault;
+    // The contestant's output ends only once the sandbox's report is
+    // complete; before that, the relay stops reading only at a line longer
+    // than it takes, and what the contestant does after that (ending by
+    // SIGPIPE, say) is no longer its run's end.
     outcome.score = 0;
-    outcome.detail = "no claim: the program ended, or sent a line longer than 1 MiB";
+    if (!sandbox.complete || sandbox.outputClosed) {
+      outcome.verdict = Verdict::FormatFault;
+      outcome.detail = "no claim: a line longer than 1 MiB";
+    } else if (const std::string end = abnormalEnd(sandbox); !end.empty()) {
+      outcome.verdict = Verdict::RunError;
+      outcome.detail = end;
+    } else {
+      outcome.verdict = Verdict::FormatFault;
+      outcome.detail = "no claim: the program ended";
+    }
   } else if (transcript.endedChild == 2) {
     judgeError(outcome, "herdjudge ended without a verdict");
   } else {
@@ -148,7 +173,7 @@ void readVerdict(const RunArtifacts& artifacts, HerdOutcome& outcome) {
   }
   const std::string text = artifacts.result.value_or("");
   if (text.empty()) {
-    judgeWithoutVerdict(transcript, outcome);
+    judgeWithoutVerdict(transcript, artifacts.sandbox.value_or(sandboxreport::Report{}), outcome);
     return;
   }
   const auto reading = herdkit::readResultText(text);
@@ -180,11 +205,15 @@ const char* verdictName(Verdict verdict) {
     case Verdict::Ok: return "OK";
     case Verdict::Wrong: return "WRONG";
     case Verdict::FormatFault: return "format fault";
+    case Verdict::RunError: return "Run error";
+    case Verdict::MemoryLimit: return "Memory limit";
     case Verdict::TimeLimit: return "Time limit";
     case Verdict::JudgeError: return "judge error";
   }
   return "judge error";
 }
+
+std::string megabytesText(long long kib) { return std::to_string((kib + 1023) / 1024) + " MB"; }
 
 TranscriptSummary summarizeTranscript(std::istream& in) {
   TranscriptSummary summary;
@@ -211,8 +240,17 @@ TranscriptSummary summarizeTranscript(std::istream& in) {
 
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome) {
   if (artifacts.transcript) outcome.questions = artifacts.transcript->questions;
+  const sandboxreport::Report sandbox = artifacts.sandbox.value_or(sandboxreport::Report{});
+  outcome.peakKib = sandbox.peakKib;
   bool timeLimit = false;
   if (!readRunnerReport(artifacts, outcome, timeLimit)) return;
+  // Nothing of the contestant ran before the sandbox said that it starts
+  // it: whatever happened then is the judge's side, a time limit included.
+  if (!sandbox.started) {
+    judgeError(outcome, "the sandbox could not start the program: " +
+                            (sandbox.failure.empty() ? std::string("it left no report") : sandbox.failure));
+    return;
+  }
   if (timeLimit) {
     // The limit wins over whatever the run left: a contestant that printed
     // without flushing is told that it ran out of time.
@@ -223,33 +261,37 @@ void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outco
       outcome.detail += "; no line received: does the program flush its output?";
     return;
   }
-  readVerdict(artifacts, outcome);
-  // The sandbox's own tools report a failure on the line where the
-  // contestant would speak first; that is no fault of the contestant.
-  const std::string first = artifacts.transcript ? artifacts.transcript->firstContestantLine : "";
-  if (outcome.verdict == Verdict::FormatFault) {
-    for (const char* tool : {"bwrap: ", "judge-sandbox: "}) {
-      if (startsWith(first, tool)) judgeError(outcome, "the sandbox could not start the program: " + first);
-    }
+  // Only the sandbox writes its report, and the contestant can neither
+  // reach it nor end the sandbox: a failure in it is the judge's.
+  if (!sandbox.failure.empty()) {
+    judgeError(outcome, "the sandbox failed: " + sandbox.failure);
+    return;
   }
+  if (sandbox.wentOverMemory()) {
+    outcome.verdict = Verdict::MemoryLimit;
+    outcome.score = 0;
+    outcome.detail = "held more than its limit of " + megabytesText(sandbox.memoryLimitKib);
+    return;
+  }
+  readVerdict(artifacts, outcome);
 }
 
 namespace {
 
-// The command line of relay's first child: the contestant, in its sandbox
-// unless the judge turned it off.
+// The command line of relay's first child: the contestant in its sandbox,
+// or under the sandbox's supervisor alone when the judge turned the
+// sandbox off.
 std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem::path& workDir, int slot) {
-  if (setup.sandboxed) {
-    SandboxedRun run;
-    run.contestant = setup.contestant;
-    run.herdFile = workDir / "guess.in";
-    run.scratchDir = workDir.string() + ".scratch";
-    run.runsRoot = setup.runsRoot;
-    run.slot = slot;
-    run.limits = setup.limits;
-    return sandboxedCommandLine(run);
-  }
-  return platform::joinCommandLine(setup.contestant);
+  SandboxedRun run;
+  run.contestant = setup.contestant;
+  run.herdFile = workDir / "guess.in";
+  run.runDir = workDir;
+  run.scratchDir = workDir.string() + ".scratch";
+  run.runsRoot = setup.runsRoot;
+  run.slot = slot;
+  run.limits = setup.limits;
+  run.isolated = setup.sandboxed;
+  return sandboxedCommandLine(run);
 }
 
 void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
@@ -259,6 +301,9 @@ void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
   artifacts.resultTooLarge = !whole;
   std::ifstream transcript(workDir / "logfile.log", std::ios::binary);
   if (transcript) artifacts.transcript = summarizeTranscript(transcript);
+  if (const auto report = readStart(workDir / kSandboxReportFile, kMaxSandboxReportBytes)) {
+    artifacts.sandbox = sandboxreport::parse(*report);
+  }
 }
 
 }  // namespace

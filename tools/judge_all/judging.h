@@ -14,13 +14,19 @@
 
 #include "run_command.h"
 #include "sandbox.h"
+#include "sandbox_report.h"
 
 namespace judgeall {
 
-enum class Verdict { Ok, Wrong, FormatFault, TimeLimit, JudgeError };
+enum class Verdict { Ok, Wrong, FormatFault, RunError, MemoryLimit, TimeLimit, JudgeError };
 
-// "OK", "WRONG", "format fault", "Time limit", "judge error".
+// "OK", "WRONG", "format fault", "Run error", "Memory limit", "Time limit",
+// "judge error".
 const char* verdictName(Verdict verdict);
+
+// An amount of memory as judge-all shows it: whole MiB, rounded up, as
+// --memory-limit counts them ("12 MB").
+std::string megabytesText(long long kib);
 
 struct HerdOutcome {
   std::string herd;         // the herd file's path as given
@@ -31,6 +37,7 @@ struct HerdOutcome {
   Verdict verdict = Verdict::JudgeError;
   int score = 0;
   int timeMs = -1;          // -1 without a reported time
+  long long peakKib = -1;   // the most memory the run held; -1 without a figure
   std::string detail;       // what went wrong, in a line
   std::filesystem::path workDir;
 };
@@ -57,6 +64,8 @@ struct RunArtifacts {
   std::optional<std::string> result;  // result.txt, if it exists and is no larger than a verdict
   bool resultTooLarge = false;        // result.txt is larger than any verdict
   std::optional<TranscriptSummary> transcript;  // logfile.log, if it exists
+  // judge-sandbox's report (sandbox.report), if the file exists.
+  std::optional<sandboxreport::Report> sandbox;
 };
 
 // Settles verdict, score, time, questions and detail from the artifacts. A

@@ -17,15 +17,22 @@ TranscriptSummary transcriptOf(const std::string& text) {
   return summarizeTranscript(in);
 }
 
-// A run that went through: runtimer reported a time, and relay left its
-// transcript.
+// A run that went through: runtimer reported a time, relay left its transcript, and the sandbox started the
+// contestant and was ended with the run, its report cut short.
 RunArtifacts judgedRun(const std::string& result, const std::string& transcript) {
   RunArtifacts run;
   run.runner = {true, "", 0, false};
   run.runnerOutput = "37 milliseconds\n";
   run.result = result;
   run.transcript = transcriptOf(transcript);
+  run.sandbox = sandboxreport::parse("started\npeak-kib 2048\n");
   return run;
+}
+
+// The report of a sandbox that saw the contestant's end: `ending` is its
+// exit or killed record.
+sandboxreport::Report endedSandbox(const std::string& ending) {
+  return sandboxreport::parse("started\npeak-kib 3000\n" + ending + "\nstderr-bytes 0\nend\n");
 }
 
 const std::string kFullDialogue = "1: Q 1 X\r\n2: 0\r\n1: Q 2 X\r\n2: 1\r\n1: C 3\r\n2: DONE\r\n1 terminated\r\n";
@@ -157,20 +164,30 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
       {"time limit after a verdict", [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.result = "10\nOK"; },
        Verdict::TimeLimit, "no end within 1000 ms"},
       {"contestant ended without a claim",
-       [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n"); },
-       Verdict::FormatFault, "no claim: the program ended, or sent a line longer than 1 MiB"},
+       [](RunArtifacts& r) {
+         r.result = "";
+         r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n");
+         r.sandbox = endedSandbox("exit 0");
+       },
+       Verdict::FormatFault, "no claim: the program ended"},
       {"no result file",
-       [](RunArtifacts& r) { r.result.reset(); r.transcript = transcriptOf("1 terminated\n"); },
-       Verdict::FormatFault, "no claim: the program ended, or sent a line longer than 1 MiB"},
+       [](RunArtifacts& r) { r.result.reset(); r.transcript = transcriptOf("1 terminated\n"); r.sandbox = endedSandbox("exit 0"); },
+       Verdict::FormatFault, "no claim: the program ended"},
+      // The relay stops reading the contestant only at a line longer than
+      // it takes, while the sandbox runs on.
+      {"line too long",
+       [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n"); },
+       Verdict::FormatFault, "no claim: a line longer than 1 MiB"},
+      {"line too long, then an end by the closed output",
+       [](RunArtifacts& r) {
+         r.result = "";
+         r.transcript = transcriptOf("1 terminated\n");
+         r.sandbox = endedSandbox("output-closed\nkilled SIGPIPE (signal 13)");
+       },
+       Verdict::FormatFault, "no claim: a line longer than 1 MiB"},
       {"grader replied DONE but wrote nothing",
        [](RunArtifacts& r) { r.result = ""; },
        Verdict::JudgeError, "herdjudge replied DONE but left no verdict"},
-      {"the sandbox could not start the program",
-       [](RunArtifacts& r) {
-         r.result = "Wrong: unexpected input format: bwrap: execvp x: No such file\n";
-         r.transcript = transcriptOf("1: bwrap: execvp x: No such file\n2 terminated\n");
-       },
-       Verdict::JudgeError, "the sandbox could not start the program: bwrap: execvp x: No such file"},
       {"grader diagnostic in the transcript",
        [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: herdjudge: out of memory\n1 terminated\n"); },
        Verdict::JudgeError, "herdjudge stopped: herdjudge: out of memory"},
@@ -197,11 +214,81 @@ TEST(Classify, TellsTheContestantsFaultsFromTheJudges) {
   }
 }
 
+// The sandbox's report says how the contestant ended and whether the run
+// went over its memory; only what the contestant cannot reach or cause
+// makes a judge error, and nothing that it prints does.
+TEST(Classify, TakesTheContestantsEndFromTheSandboxAndNeverItsOwnWords) {
+  struct Case {
+    const char* what;
+    void (*change)(RunArtifacts&);
+    Verdict verdict;
+    int score;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"crash", [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n"); r.sandbox = endedSandbox("killed SIGSEGV (signal 11)"); },
+       Verdict::RunError, 0, "killed by SIGSEGV (signal 11)"},
+      {"non-zero status", [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1 terminated\n"); r.sandbox = endedSandbox("exit 3"); },
+       Verdict::RunError, 0, "exit status 3"},
+      {"crash after the grader's verdict", [](RunArtifacts& r) { r.sandbox = endedSandbox("killed SIGABRT (signal 6)"); },
+       Verdict::Ok, 10, ""},
+      {"over the memory limit",
+       [](RunArtifacts& r) { r.sandbox = sandboxreport::parse("started\npeak-kib 270000\nmemory-limit-kib 262144\n"); },
+       Verdict::MemoryLimit, 0, "held more than its limit of 256 MB"},
+      {"over the memory limit and ended", [](RunArtifacts& r) {
+         r.result = "";
+         r.transcript = transcriptOf("1: Q 1 X\n2: 0\n1 terminated\n");
+         r.sandbox = sandboxreport::parse("started\nmemory-limit-kib 1024\nkilled SIGKILL (signal 9)\nend\n");
+       },
+       Verdict::MemoryLimit, 0, "held more than its limit of 1 MB"},
+      {"no report", [](RunArtifacts& r) { r.sandbox.reset(); },
+       Verdict::JudgeError, 0, "the sandbox could not start the program: it left no report"},
+      {"bwrap failed", [](RunArtifacts& r) { r.sandbox = sandboxreport::parse("bwrap: Can't mount proc on /newroot/proc: Operation not permitted\n"); },
+       Verdict::JudgeError, 0, "the sandbox could not start the program: bwrap: Can't mount proc on /newroot/proc: Operation not permitted"},
+      {"no start at the time limit", [](RunArtifacts& r) { r.runnerOutput = "Time limit\n"; r.sandbox = sandboxreport::parse(""); },
+       Verdict::JudgeError, 0, "the sandbox could not start the program: it left no report"},
+      {"sandbox ended abnormally", [](RunArtifacts& r) {
+         r.sandbox = sandboxreport::parse("started\n{ \"exit-code\": 137 }\n");
+       },
+       Verdict::JudgeError, 0, "the sandbox failed: the sandbox ended before its report was complete: status 137"},
+      {"sandbox ended at the time limit", [](RunArtifacts& r) {
+         r.runnerOutput = "Time limit\n";
+         r.sandbox = sandboxreport::parse("started\n{ \"exit-code\": 137 }\n");
+       },
+       Verdict::TimeLimit, 0, "no end within 1000 ms"},
+      {"a line that reads like the sandbox's", [](RunArtifacts& r) {
+         r.result = "Wrong: unexpected input format: judge-sandbox: cannot run the program x\n";
+         r.transcript = transcriptOf("1: judge-sandbox: cannot run the program x\n2 terminated\n");
+       },
+       Verdict::FormatFault, 0, "Wrong: unexpected input format: judge-sandbox: cannot run the program x"},
+      {"a line that reads like bwrap's, then an end", [](RunArtifacts& r) {
+         r.result = "";
+         r.transcript = transcriptOf("1: bwrap: execvp x: No such file\n1 terminated\n");
+         r.sandbox = endedSandbox("exit 0");
+       },
+       Verdict::FormatFault, 0, "no claim: the program ended"},
+  };
+  for (const Case& c : cases) {
+    RunArtifacts run = judgedRun("10\nOK", kFullDialogue);
+    c.change(run);
+    HerdOutcome outcome;
+    classify(run, 1000, outcome);
+    EXPECT_EQ(verdictName(outcome.verdict), std::string(verdictName(c.verdict))) << c.what;
+    EXPECT_EQ(outcome.score, c.score) << c.what;
+    EXPECT_EQ(outcome.detail, c.detail) << c.what;
+  }
+  HerdOutcome crashed;
+  RunArtifacts run = judgedRun("", "1 terminated\n");
+  run.sandbox = endedSandbox("exit 1");
+  classify(run, 1000, crashed);
+  EXPECT_EQ(crashed.peakKib, 3000) << "the peak goes with every verdict";
+}
+
 TEST(Report, TableCsvAndJson) {
   Summary summary{"prog \"x\"", 500, {}};
   HerdOutcome ok;
   ok.herd = "herds/a.in", ok.cows = 4, ok.attributes = 2, ok.questions = 2, ok.optimum = 2, ok.verdict = Verdict::Ok,
-  ok.score = 10, ok.timeMs = 12, ok.workDir = "root/001-a";
+  ok.score = 10, ok.timeMs = 12, ok.peakKib = 2049, ok.workDir = "root/001-a";
   HerdOutcome slow;
   slow.herd = "b,c.in", slow.verdict = Verdict::TimeLimit, slow.detail = "no end within 500 ms",
   slow.workDir = "root/002-b,c";
@@ -210,24 +297,25 @@ TEST(Report, TableCsvAndJson) {
   std::ostringstream table;
   printTable(summary, table);
   EXPECT_EQ(table.str(),
-            "herd        cows  attributes  questions  optimum  verdict     score        time\n"
-            "herds/a.in     4           2          2        2  OK             10       12 ms\n"
-            "b,c.in         -           -          -        -  Time limit      0  Time limit\n"
+            "herd        cows  attributes  questions  optimum  verdict     score        time  memory\n"
+            "herds/a.in     4           2          2        2  OK             10       12 ms    3 MB\n"
+            "b,c.in         -           -          -        -  Time limit      0  Time limit       -\n"
             "Total score: 10 of 20\n"
             "  b,c.in: Time limit: no end within 500 ms\n");
 
   std::ostringstream csv;
   writeCsv(summary, csv);
   EXPECT_EQ(csv.str(),
-            "herd,cows,attributes,questions,optimum,verdict,score,time_ms,detail,folder\n"
-            "herds/a.in,4,2,2,2,OK,10,12,,001-a\n"
-            "\"b,c.in\",,,,,Time limit,0,,no end within 500 ms,\"002-b,c\"\n");
+            "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder\n"
+            "herds/a.in,4,2,2,2,OK,10,12,2049,,001-a\n"
+            "\"b,c.in\",,,,,Time limit,0,,,no end within 500 ms,\"002-b,c\"\n");
 
   std::ostringstream json;
   writeJson(summary, json);
   EXPECT_NE(json.str().find("\"contestant\": \"prog \\\"x\\\"\""), std::string::npos) << json.str();
   EXPECT_NE(json.str().find("\"total_score\": 10,\n  \"max_score\": 20"), std::string::npos);
   EXPECT_NE(json.str().find("{\"herd\": \"b,c.in\", \"cows\": null"), std::string::npos);
+  EXPECT_NE(json.str().find("\"time_ms\": 12, \"memory_kib\": 2049,"), std::string::npos) << json.str();
 }
 
 // A herd that cannot be judged has a row but no place in the maximum; a

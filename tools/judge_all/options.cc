@@ -19,8 +19,9 @@ constexpr const char* kUsage =
     "  --time-limit MS   time limit of one run in milliseconds (default 10000)\n"
     "  --jobs N          runs judged at the same time (default 1: timings are fairer alone)\n"
     "  --keep DIR        keep each run's folder (guess.in, logfile.log, result.txt,\n"
-    "                    runtimer.out, runtimer.err, judged.txt) in DIR, which must be new\n"
-    "                    or empty unless --resume is given\n"
+    "                    runtimer.out, runtimer.err, sandbox.report, contestant.stderr,\n"
+    "                    judged.txt) in DIR, which must be new or empty unless --resume\n"
+    "                    is given\n"
     "  --resume          judge only the runs that the --keep folder does not hold whole\n"
     "  --rejudge HERD    judge the runs on HERD again into the --keep folder (implies\n"
     "                    --resume); repeat it for more herds\n"
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
     "  --html DIR        write the HTML report into DIR: the standings, a page per\n"
     "                    submission and a page per run with its dialogue\n"
     "  --tools DIR       folder of runtimer, relay and herdjudge (default: judge-all's own)\n"
-    "  --memory-limit MB memory of one contestant process in the sandbox (default 1024;\n"
+    "  --memory-limit MB all that a contestant's run may hold at once (default 1024;\n"
     "                    0: no limit)\n"
     "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
     "                    trusted programs, since scores can then be forged\n"
@@ -48,8 +49,7 @@ int parseCount(const std::string& text, const std::string& option, int low, int 
   return value;
 }
 
-// 0 turns the limit off, for runtimes that reserve far more address space
-// than they use.
+// 0 turns the limit off.
 int parseMemoryLimit(const std::string& text) {
   const int mb = parseCount(text, "--memory-limit", 0, 65536);
   if (mb > 0 && mb < 16) throw UsageError("--memory-limit wants 0 (no limit) or 16 to 65536 MB, not \"" + text + "\"");

@@ -15,6 +15,8 @@ std::string timeText(const HerdOutcome& herd) {
   return herd.timeMs < 0 ? "-" : std::to_string(herd.timeMs) + " ms";
 }
 
+std::string memoryText(const HerdOutcome& herd) { return herd.peakKib < 0 ? "-" : megabytesText(herd.peakKib); }
+
 }  // namespace
 
 std::string csvField(const std::string& raw) {
@@ -60,13 +62,13 @@ int Summary::judgeErrors() const {
 }
 
 void printTable(const Summary& summary, std::ostream& out) {
-  const std::vector<std::string> header = {"herd",    "cows",    "attributes", "questions",
-                                           "optimum", "verdict", "score",      "time"};
+  const std::vector<std::string> header = {"herd",    "cows",  "attributes", "questions", "optimum",
+                                           "verdict", "score", "time",       "memory"};
   std::vector<std::vector<std::string>> rows;
   for (const auto& herd : summary.herds) {
     rows.push_back({shownText(herd.herd), numberOrBlank(herd.cows), numberOrBlank(herd.attributes),
                     numberOrBlank(herd.questions), numberOrBlank(herd.optimum), verdictName(herd.verdict),
-                    std::to_string(herd.score), timeText(herd)});
+                    std::to_string(herd.score), timeText(herd), memoryText(herd)});
   }
   std::vector<std::size_t> widths(header.size());
   for (std::size_t c = 0; c < header.size(); ++c) {
@@ -98,11 +100,12 @@ void printTable(const Summary& summary, std::ostream& out) {
 }
 
 void writeCsv(const Summary& summary, std::ostream& out) {
-  out << "herd,cows,attributes,questions,optimum,verdict,score,time_ms,detail,folder\n";
+  out << "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder\n";
   for (const auto& herd : summary.herds) {
     out << csvField(herd.herd) << ',' << csvNumber(herd.cows) << ',' << csvNumber(herd.attributes) << ','
         << csvNumber(herd.questions) << ',' << csvNumber(herd.optimum) << ',' << verdictName(herd.verdict) << ','
-        << herd.score << ',' << csvNumber(herd.timeMs) << ',' << csvField(herd.detail) << ','
+        << herd.score << ',' << csvNumber(herd.timeMs) << ',' << csvNumber(herd.peakKib) << ','
+        << csvField(herd.detail) << ','
         << csvField(herd.workDir.filename().string()) << '\n';
   }
 }
@@ -119,7 +122,8 @@ void writeJson(const Summary& summary, std::ostream& out) {
         << ", \"cows\": " << jsonNumber(herd.cows) << ", \"attributes\": " << jsonNumber(herd.attributes)
         << ", \"questions\": " << jsonNumber(herd.questions) << ", \"optimum\": " << jsonNumber(herd.optimum)
         << ", \"verdict\": " << jsonString(verdictName(herd.verdict)) << ", \"score\": " << herd.score
-        << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"detail\": " << jsonString(herd.detail)
+        << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"memory_kib\": " << jsonNumber(herd.peakKib)
+        << ", \"detail\": " << jsonString(herd.detail)
         << ", \"folder\": " << jsonString(herd.workDir.filename().string()) << "}";
   }
   out << "\n  ]\n}\n";

@@ -25,8 +25,8 @@ struct Summary {
 };
 
 // Aligned columns herd, cows, attributes, questions, optimum, verdict,
-// score, time, the total score, the herds that an interrupt left unjudged,
-// and a line of detail for every herd not fully scored.
+// score, time, memory, the total score, the herds that an interrupt left
+// unjudged, and a line of detail for every herd not fully scored.
 void printTable(const Summary& summary, std::ostream& out);
 
 void writeCsv(const Summary& summary, std::ostream& out);

@@ -1,8 +1,8 @@
 // The contestant's sandbox on Windows: judge-sandbox.exe, beside
 // judge-all.exe, starts the contestant in its own folder, in a job with
-// limits on memory and processes that ends everything in it with the run,
-// and with the lowest rights the system gives (see
-// sandbox_starter_win32.cc). What a system does not enforce (wine enforces
+// limits on the job's memory and on processes that ends everything in it
+// with the run, and with the lowest rights the system gives (see
+// tools/judge_sandbox/main_win32.cc). What a system does not enforce (wine enforces
 // neither integrity levels nor job limits) is found by a probe at start and
 // named in a warning; judge-all then judges on.
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "process_win32.h"
 #include "run_command.h"
 #include "sandbox.h"
+#include "sandbox_report.h"
 #include "system_facts.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,9 @@ std::vector<std::string> readLines(const fs::path& file) {
 }  // namespace
 
 std::string sandboxedCommandLine(const SandboxedRun& run) {
-  std::vector<std::string> words = {starter().string(),
-                                    "--folder", run.scratchDir.string(),
-                                    "--herd", run.herdFile.string(),
-                                    "--memory-mb", std::to_string(run.limits.memoryMb),
-                                    "--processes", std::to_string(run.limits.processes),
-                                    "--"};
-  words.insert(words.end(), run.contestant.begin(), run.contestant.end());
-  std::string line;
-  for (const std::string& word : words) line += (line.empty() ? "" : " ") + platform::quoteArgument(word);
-  return line;
+  judgesandbox::Options options = sandboxOptions(run);
+  if (run.isolated) options.folder = run.scratchDir.string();
+  return platform::joinCommandLine(judgeSandboxWords(starter(), options));
 }
 
 std::string sandboxProblem() {
@@ -60,12 +54,15 @@ std::string sandboxProblem() {
       runCommand({{starter().string(), "--probe"}, probe, probe / "out", probe / "err", 60000});
   const std::vector<std::string> notes = readLines(probe / "out");
   const std::vector<std::string> errors = readLines(probe / "err");
+  std::string failure;
+  for (const std::string& line : readLines(probe / "probe.report")) failure += line + "\n";
+  failure = sandboxreport::parse(failure).failure;
   fs::remove_all(probe, error);
   if (!outcome.started) return "the sandbox does not work here: " + outcome.startError;
-  if (outcome.exitCode != 0) {
+  if (outcome.exitCode != 0 || !failure.empty()) {
+    if (failure.empty()) failure = errors.empty() ? "" : errors.front();
     return "the sandbox does not work here: " +
-           (errors.empty() ? "judge-sandbox ended with status " + std::to_string(outcome.exitCode)
-                           : errors.front());
+           (failure.empty() ? "judge-sandbox ended with status " + std::to_string(outcome.exitCode) : failure);
   }
   if (!notes.empty()) {
     std::string joined;
