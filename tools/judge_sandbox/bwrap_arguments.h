@@ -14,10 +14,15 @@
 
 namespace judgesandbox {
 
+// The folders that every sandbox shows read-only.
+inline constexpr const char* kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
+
 // Inside the sandbox: the contestant's working folder, and the folders it
 // can write (each a tmpfs of options.scratchMb).
 inline constexpr const char* kWorkingFolder = "/home/contestant";
 inline const std::vector<std::string> kScratchFolders = {kWorkingFolder, "/tmp", "/dev/shm"};
+// The folders of the sandbox's own: what lies there is not the judge's.
+inline const std::vector<std::string> kOwnFolders = {kWorkingFolder, "/tmp", "/dev", "/proc"};
 // The contestant's user id inside the sandbox when judge-all does not run
 // as root (bwrap then maps the judge's own user to it).
 inline constexpr int kInsideUserId = 1000;

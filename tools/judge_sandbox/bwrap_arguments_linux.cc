@@ -12,9 +12,6 @@
 namespace judgesandbox {
 namespace {
 
-// The folders that every sandbox shows read-only.
-const char* const kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
-
 // What the supervisor needs of root's rights inside the sandbox: bound the
 // scratch folders' files, read the run's process files (some only their
 // owner may open), end its processes, and make the contestant a user of its

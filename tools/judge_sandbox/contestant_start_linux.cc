@@ -28,6 +28,7 @@ const char* const kStepNames[] = {"cannot give it its standard error", "cannot e
                                   "cannot drop its capabilities",      "cannot make it its own user",
                                   "cannot forbid new privileges",      "cannot load its system call filter",
                                   "cannot run the program"};
+static_assert(kProgram == kProgramStep);
 
 [[noreturn]] void failAt(StartFailure& failure, Step step) {
   failure.error = errno;

@@ -25,6 +25,8 @@ struct StartFailure {
   int error = 0;  // errno
 };
 const char* startStepName(int step);
+// The last step: running the program, whose failure is the contestant's.
+inline constexpr int kProgramStep = 8;
 
 class ContestantStart {
  public:

@@ -139,17 +139,38 @@ TEST_F(PosixJudgeSandbox, ReportsTheContestantsEndAndItsOwnFailures) {
   EXPECT_GT(ended.report.peakKib, 0);
   EXPECT_EQ(readFile(dir / "contestant.stderr"), "err\n");
 
-  struct Failure { std::vector<std::string> words; bool started; const char* reason; };
-  const Failure failures[] = {
-      {command({"--herd", "no-such-herd"}, {"/bin/true"}), false, "cannot open the herd no-such-herd"},
-      {command({}, {"/no/such/program"}), true, "cannot run the program /no/such/program: No such file or directory"},
+  const SandboxRun failed = run(command({"--herd", "no-such-herd"}, {"/bin/true"}));
+  EXPECT_EQ(WEXITSTATUS(failed.status), 125) << failed.reportText;
+  EXPECT_FALSE(failed.report.started) << failed.reportText;
+  EXPECT_NE(failed.report.failure.find("cannot open the herd no-such-herd"), std::string::npos) << failed.reportText;
+  EXPECT_EQ(failed.output, "") << "a failure of the sandbox never reaches the contestant's output";
+}
+
+// A program that cannot be run is the contestant's failure, not the
+// sandbox's: the report says why, of a kind that the start check tells
+// apart, and ends as after any run.
+TEST_F(PosixJudgeSandbox, ReportsAProgramThatCannotBeRun) {
+  writeFile(dir / "no-line.sh", "echo out\n");
+  writeFile(dir / "private.sh", "#!/bin/sh\n");
+  fs::permissions(dir / "no-line.sh", fs::perms::all);
+  fs::permissions(dir / "private.sh", fs::perms::owner_all);
+  struct Case { std::string program; sandboxreport::ExecFailure kind; const char* message; };
+  std::vector<Case> cases = {
+      {"/no/such/program", sandboxreport::ExecFailure::kMissing, "No such file or directory"},
+      {(dir / "no-line.sh").string(), sandboxreport::ExecFailure::kFormat, "Exec format error"},
   };
-  for (const Failure& failure : failures) {
-    const SandboxRun failed = run(failure.words);
-    EXPECT_EQ(WEXITSTATUS(failed.status), 125) << failed.reportText;
-    EXPECT_EQ(failed.report.started, failure.started) << failed.reportText;
-    EXPECT_NE(failed.report.failure.find(failure.reason), std::string::npos) << failed.reportText;
-    EXPECT_EQ(failed.output, "") << "a failure of the sandbox never reaches the contestant's output";
+  // Only a user of its own, the contestant's under root, is kept out of
+  // a file of the judge's.
+  if (geteuid() == 0) {
+    cases.push_back({(dir / "private.sh").string(), sandboxreport::ExecFailure::kPermission, "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    const SandboxRun ran = run(command({"--herd", "guess.in"}, {c.program}));
+    EXPECT_EQ(ran.status, 0) << ran.reportText;
+    EXPECT_TRUE(ran.report.complete && ran.report.failure.empty()) << ran.reportText;
+    EXPECT_EQ(ran.report.execFailure, c.kind) << ran.reportText;
+    EXPECT_EQ(ran.report.execFailureMessage, c.message) << ran.reportText;
+    EXPECT_EQ(ran.output, "") << c.program;
   }
 }
 

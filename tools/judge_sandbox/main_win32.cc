@@ -81,6 +81,20 @@ void note(const std::string& record) {
   ExitProcess(kSandboxFailure);
 }
 
+// The failures to start a program that are the program's own; any other
+// is the sandbox's.
+report::ExecFailure execFailureOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return report::ExecFailure::kMissing;
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH: return report::ExecFailure::kFormat;
+    case ERROR_ACCESS_DENIED: return report::ExecFailure::kPermission;
+    default: return report::ExecFailure::kOther;
+  }
+}
+
 HANDLE createFile(const std::string& path, DWORD access) {
   return CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -311,7 +325,16 @@ int runContestant(const Options& options) {
   how.folder = options.isolated ? options.folder.c_str() : nullptr;
   const std::string what = "cannot start \"" + options.program[0] + "\"";
   note(report::record(report::kStarted));
-  if (DWORD error = platform::createSuspended(platform::joinCommandLine(options.program), how, info)) failSandbox(what, error);
+  if (DWORD error = platform::createSuspended(platform::joinCommandLine(options.program), how, info)) {
+    const report::ExecFailure kind = execFailureOf(error);
+    if (kind == report::ExecFailure::kOther) failSandbox(what, error);
+    // The contestant's program, not the sandbox, is at fault: the report
+    // ends as after any run.
+    note(report::cannotRunRecord(kind, platform::systemMessage(error)));
+    note(report::record(report::kStderrBytes, 0));
+    note(report::record(report::kEnd));
+    return 0;
+  }
   if (DWORD error = platform::putInJob(job.handle, info)) failSandbox(what + " in its job", error);
   CloseHandle(stderrWrite);
   StderrTaker stderrTaker(stderrRead, stderrFile);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace sandboxreport {
 namespace {
+
+constexpr std::string_view kExecFailureWords[] = {"", "missing", "format", "permission", "other"};
 
 std::optional<long long> number(std::string_view text) {
   long long value = 0;
@@ -21,6 +24,15 @@ bool take(std::string_view key, std::string_view value, Report& report) {
   if (key == kOutputClosed) return report.outputClosed = true;
   if (key == kKilled && !value.empty()) {
     report.killedBy = value;
+    return true;
+  }
+  if (key == kCannotRun) {
+    const std::string_view word = value.substr(0, value.find(' '));
+    report.execFailure = ExecFailure::kOther;
+    for (std::size_t kind = 1; kind < std::size(kExecFailureWords); ++kind) {
+      if (word == kExecFailureWords[kind]) report.execFailure = static_cast<ExecFailure>(kind);
+    }
+    report.execFailureMessage = value.substr(std::min(value.size(), word.size() + 1));
     return true;
   }
   if (key == kError) {
@@ -62,6 +74,11 @@ std::string record(std::string_view key, std::string_view value) {
 }
 
 std::string record(std::string_view key, long long value) { return record(key, std::to_string(value)); }
+
+std::string cannotRunRecord(ExecFailure kind, std::string_view message) {
+  const ExecFailure named = kind == ExecFailure::kNone ? ExecFailure::kOther : kind;
+  return record(kCannotRun, std::string(kExecFailureWords[static_cast<int>(named)]) + " " + std::string(message));
+}
 
 Report parse(std::string_view text) {
   Report report;

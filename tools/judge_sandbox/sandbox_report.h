@@ -7,6 +7,10 @@
 //   memory-limit-kib N   the run went over its limit of N KiB and was ended
 //   output-closed        the contestant's output was closed by its reader
 //                        (the relay stopped reading) while it ran
+//   cannot-run KIND TEXT the contestant's program could not be run; KIND
+//                        says why (missing: no such file, nor its script's
+//                        interpreter; format: no program of this system;
+//                        permission; other), TEXT is the system's message
 //   exit N               the contestant's process ended with status N
 //   killed TEXT          it was ended by a signal or an exception (TEXT
 //                        names it: "SIGSEGV (signal 11)")
@@ -42,6 +46,7 @@ inline constexpr std::string_view kStarted = "started";
 inline constexpr std::string_view kPeakKib = "peak-kib";
 inline constexpr std::string_view kMemoryLimitKib = "memory-limit-kib";
 inline constexpr std::string_view kOutputClosed = "output-closed";
+inline constexpr std::string_view kCannotRun = "cannot-run";
 inline constexpr std::string_view kExit = "exit";
 inline constexpr std::string_view kKilled = "killed";
 inline constexpr std::string_view kStderrBytes = "stderr-bytes";
@@ -56,12 +61,21 @@ inline constexpr std::string_view kEnd = "end";
 std::string record(std::string_view key, std::string_view value = {});
 std::string record(std::string_view key, long long value);
 
+// Why the contestant's program could not be run, as far as the start check
+// of judge-all tells its causes apart.
+enum class ExecFailure { kNone, kMissing, kFormat, kPermission, kOther };
+
+// The cannot-run record: its kind and the system's message.
+std::string cannotRunRecord(ExecFailure kind, std::string_view message);
+
 struct Report {
   bool started = false;
   bool complete = false;              // "end" came
   long long peakKib = -1;             // -1 without a figure
   long long memoryLimitKib = -1;      // set when the run went over it
   bool outputClosed = false;
+  ExecFailure execFailure = ExecFailure::kNone;
+  std::string execFailureMessage;
   std::optional<long long> exitStatus;
   std::string killedBy;               // empty unless it was killed
   long long stderrBytes = -1;

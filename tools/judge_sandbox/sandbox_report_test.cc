@@ -63,6 +63,27 @@ TEST(SandboxReport, KeepsTheFirstFailureAndKnowsACutShortReport) {
   }
 }
 
+TEST(SandboxReport, TellsTheKindOfAProgramThatCouldNotRun) {
+  struct Case { std::string text; ExecFailure kind; std::string message; };
+  const Case cases[] = {
+      {cannotRunRecord(ExecFailure::kMissing, "No such file or directory"), ExecFailure::kMissing,
+       "No such file or directory"},
+      {cannotRunRecord(ExecFailure::kFormat, "Exec format error"), ExecFailure::kFormat, "Exec format error"},
+      {cannotRunRecord(ExecFailure::kPermission, "Permission denied"), ExecFailure::kPermission, "Permission denied"},
+      {cannotRunRecord(ExecFailure::kNone, "Argument list too long"), ExecFailure::kOther, "Argument list too long"},
+      // A kind of a later writer is some other failure, still a failure.
+      {"cannot-run vanished It left\n", ExecFailure::kOther, "It left"},
+      {"cannot-run\n", ExecFailure::kOther, ""},
+      {record(kExit, 127), ExecFailure::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    const Report report = parse(record(kStarted) + c.text + record(kEnd));
+    EXPECT_EQ(report.execFailure, c.kind) << c.text;
+    EXPECT_EQ(report.execFailureMessage, c.message) << c.text;
+    EXPECT_EQ(report.failure, "") << c.text;
+  }
+}
+
 TEST(SandboxReport, ARecordStaysOneLine) {
   EXPECT_EQ(record(kError, "cannot run ./a\nb: No such file"), "error cannot run ./a b: No such file\n");
   EXPECT_EQ(parse(record(kError, "x\r\nstarted")).started, false);

@@ -62,6 +62,17 @@ std::string signalName(int signal) {
   return abbreviation ? "SIG" + std::string(abbreviation) + " (" + number + ")" : number;
 }
 
+report::ExecFailure execFailureOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return report::ExecFailure::kMissing;
+    case ENOEXEC: return report::ExecFailure::kFormat;
+    case EACCES:
+    case EPERM: return report::ExecFailure::kPermission;
+    default: return report::ExecFailure::kOther;
+  }
+}
+
 // Keeps only what the supervisor needs once the contestant runs: reading
 // its process files and ending its processes.
 void keepOnlyWatchingCapabilities() {
@@ -130,7 +141,11 @@ class Supervisor {
     contestant_ = contestant.start(failure);
     if (contestant_ < 0) failSandbox("cannot start the contestant's process: " + errorText(errno));
     close(stderrPipe_[1]);
-    if (failure.step >= 0) {
+    // A program that cannot be run is the contestant's: its process ends
+    // with status 127 and the run is reported as any other.
+    if (failure.step == kProgramStep) {
+      writeAll(kReportFd, report::cannotRunRecord(execFailureOf(failure.error), errorText(failure.error)));
+    } else if (failure.step >= 0) {
       failSandbox(std::string(startStepName(failure.step)) + " " + options_.program[0] + ": " +
                   errorText(failure.error));
     }
