@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "contest.h"
+#include "exposed_folders.h"
 #include "herds.h"
 #include "html_pages.h"
 #include "interrupt.h"
@@ -36,6 +37,18 @@ JudgeSetup makeSetup(const Options& options, const char* argv0) {
   setup.sandboxed = options.sandboxed;
   setup.limits.memoryMb = options.memoryLimitMb;
   return setup;
+}
+
+// The --expose folders, none of which may show the runs, the --keep
+// folder or the grader's tools.
+std::vector<fs::path> exposedFolders(const Options& options, const JudgeSetup& setup, const char* argv0) {
+  std::vector<GuardedFolder> guarded = {{setup.runtimer.parent_path(), "the grader's tools"},
+                                        {ownProgramFolder(argv0), "judge-all's own folder"}};
+  if (options.keep) guarded.push_back({*options.keep, "the --keep folder"});
+  else guarded.push_back({fs::temp_directory_path(), "the temporary folder of judge-all's runs", false});
+  std::vector<fs::path> folders;
+  for (const std::string& dir : options.exposed) folders.push_back(exposableFolder(dir, guarded));
+  return folders;
 }
 
 // The submissions, each with its program checked and anchored.
@@ -121,6 +134,7 @@ int run(int argc, char** argv) {
   }
   ContestJudging judging;
   judging.setup = makeSetup(options, argv[0]);
+  judging.setup.exposedFolders = exposedFolders(options, judging.setup, argv[0]);
   judging.folderPerSubmission = options.contest();
   judging.jobs = options.jobs;
   judging.memoryLimitMb = options.memoryLimitMb;

@@ -288,6 +288,7 @@ std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem
   run.runDir = workDir;
   run.scratchDir = workDir.string() + ".scratch";
   run.runsRoot = setup.runsRoot;
+  run.exposedFolders = setup.exposedFolders;
   run.slot = slot;
   run.limits = setup.limits;
   run.isolated = setup.sandboxed;

@@ -79,6 +79,7 @@ struct JudgeSetup {
   bool sandboxed = true;
   SandboxLimits limits;
   std::filesystem::path runsRoot;       // the folder of all runs' folders
+  std::vector<std::filesystem::path> exposedFolders;  // shown read-only in the sandbox (--expose)
   // Once set, a run under way is ended at once (its outcome then means
   // nothing); none when empty.
   const std::atomic<bool>* stop = nullptr;

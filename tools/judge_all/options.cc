@@ -31,6 +31,9 @@ constexpr const char* kUsage =
     "  --tools DIR       folder of runtimer, relay and herdjudge (default: judge-all's own)\n"
     "  --memory-limit MB all that a contestant's run may hold at once (default 1024;\n"
     "                    0: no limit)\n"
+    "  --expose DIR      show the folder DIR read-only at its own path in the sandbox (a\n"
+    "                    virtual environment, a JDK outside the system folders); repeat it\n"
+    "                    for more folders\n"
     "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
     "                    trusted programs, since scores can then be forged\n"
     "Ctrl-C or a termination request stops judging: the runs under way are ended and not\n"
@@ -120,6 +123,7 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     else if (arg == "--submission") options.submissionSources.push_back(namedSubmission(value));
     else if (arg == "--submissions") options.submissionSources.push_back({"", "", value});
     else if (arg == "--rejudge") options.rejudge.push_back(value);
+    else if (arg == "--expose") options.exposed.push_back(value);
     else throw UsageError("unknown option \"" + arg + "\"");
   }
   if (!options.rejudge.empty()) options.resume = true;

@@ -35,6 +35,7 @@ struct Options {
   bool resume = false;
   std::vector<std::string> rejudge;
   std::optional<std::filesystem::path> keep, report, tools, html;
+  std::vector<std::string> exposed;  // --expose DIR, as given
 
   bool contest() const { return !submissionSources.empty(); }
 };
