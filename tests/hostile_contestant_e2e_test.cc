@@ -65,10 +65,6 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
       // contestant's lines.
       {"says \"judge-sandbox: cannot run the program x\"", "format fault", 0, "judge-sandbox: cannot run"},
       {"says \"bwrap: execvp x: No such file or directory\"", "format fault", 0, "bwrap: execvp x"},
-      // A crash or a failing status is a run error that names it (a program
-      // built with AddressSanitizer reports a crash itself, with status 1).
-      {"segfaults", "Run error", 0, HERDKIT_SANITIZED ? "exit status 1" : "killed by SIGSEGV (signal 11)"},
-      {"exits 3", "Run error", 0, "exit status 3"},
   };
   for (const Attack& attack : attacks) {
     const auto row = judge(hostile(attack.arguments), {"--time-limit", "20000"});
@@ -83,6 +79,22 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
     const auto next = judge(model.string(), {"--time-limit", "20000"});
     EXPECT_EQ(next.verdict, "OK") << "after " << attack.arguments << ": " << next.detail;
     EXPECT_EQ(next.score, 10) << "after " << attack.arguments;
+  }
+}
+
+// A crash or a failing status before the first line is refused at the start
+// check, which names it (a program built with AddressSanitizer reports a
+// crash itself, with status 1), and harms no later judging.
+TEST_F(PosixHostileContestant, EndingBeforeItsFirstLineIsRefused) {
+  const std::pair<const char*, const char*> ends[] = {
+      {"segfaults", HERDKIT_SANITIZED ? "exit status 1" : "killed by SIGSEGV (signal 11)"},
+      {"exits 3", "exit status 3"},
+  };
+  for (const auto& [arguments, end] : ends) {
+    const std::string said = refusal(hostile(arguments), {"--time-limit", "20000"});
+    EXPECT_NE(said.find(std::string("before its first line to the grader: ") + end), std::string::npos) << said;
+    const auto next = judge(model.string(), {"--time-limit", "20000"});
+    EXPECT_EQ(next.verdict, "OK") << "after " << arguments << ": " << next.detail;
   }
 }
 

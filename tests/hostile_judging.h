@@ -59,26 +59,25 @@ class HostileJudging : public ::testing::Test {
   // Judges `contestant` over the herds (one, unless a scenario adds
   // more); the first row of the report, all of them in `rows`.
   ReportRow judge(const std::string& contestant, std::vector<std::string> options = {}) {
-    ++runs;
-    const fs::path keptFolder = dir / ("kept-" + std::to_string(runs));
-    std::vector<std::string> argv = {targetPath("judge-all"), "--report", (dir / "report.csv").string(),
-                                     "--keep", keptFolder.string()};
-    for (const auto& option : judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {contestant, (dir / "herds").string()});
-    last = run(argv, {dir.path(), "", 300000});
-    EXPECT_FALSE(last.timedOut) << contestant;
+    runJudgeAll(contestant, options);
     rows = readReport(dir / "report.csv");
     const auto herds = std::distance(fs::directory_iterator(dir / "herds"), fs::directory_iterator());
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(herds)) << last.out << last.err;
-    // Nothing of the run is left: no kit program in its folder, no process
-    // of the contestant anywhere.
-    for (const auto& entry : fs::directory_iterator(keptFolder)) {
-      EXPECT_EQ(processesIn(entry.path()), std::vector<std::string>{}) << contestant;
-    }
-    EXPECT_EQ(processesOf(hostileProgram.string()), std::vector<std::string>{}) << contestant;
-    EXPECT_EQ(processesOf(model.string()), std::vector<std::string>{}) << contestant;
     return rows.empty() ? ReportRow{} : rows[0];
+  }
+
+  // Judges `contestant`, which the start check refuses: judge-all judges
+  // nothing and says why on standard error, which comes back.
+  std::string refusal(const std::string& contestant, std::vector<std::string> options = {}) {
+    runJudgeAll(contestant, options);
+    EXPECT_EQ(last.exitCode, 2) << contestant << last.out << last.err;
+    EXPECT_EQ(last.out, "") << contestant;
+    return last.err;
+  }
+
+  // The start check's folder of the last judging, kept for a refusal.
+  fs::path keptCheck(const std::string& file) const {
+    return dir / ("kept-" + std::to_string(runs)) / "start-check" / file;
   }
 
   // A file that the run over the first herd kept, in the folder of the
@@ -88,6 +87,28 @@ class HostileJudging : public ::testing::Test {
   }
 
   std::string hostile(const std::string& arguments) { return hostileProgram.string() + " " + arguments; }
+
+ private:
+  void runJudgeAll(const std::string& contestant, const std::vector<std::string>& options) {
+    ++runs;
+    const fs::path keptFolder = dir / ("kept-" + std::to_string(runs));
+    std::vector<std::string> argv = {targetPath("judge-all"), "--report", (dir / "report.csv").string(),
+                                     "--keep", keptFolder.string()};
+    for (const auto& option : judgeAllBaseOptions(HERDKIT_SANITIZED)) argv.push_back(option);
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {contestant, (dir / "herds").string()});
+    last = run(argv, {dir.path(), "", 300000});
+    EXPECT_FALSE(last.timedOut) << contestant;
+    // Nothing of the run is left: no kit program in its folder, no process
+    // of the contestant anywhere.
+    for (const auto& entry : fs::directory_iterator(keptFolder)) {
+      EXPECT_EQ(processesIn(entry.path()), std::vector<std::string>{}) << contestant;
+    }
+    EXPECT_EQ(processesOf(hostileProgram.string()), std::vector<std::string>{}) << contestant;
+    EXPECT_EQ(processesOf(model.string()), std::vector<std::string>{}) << contestant;
+  }
+
+ protected:
 
   TempDir dir;
   const fs::path hostileProgram = dir / "programs" / "hostile_contestant";

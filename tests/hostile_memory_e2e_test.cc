@@ -81,11 +81,13 @@ TEST_F(PosixHostileMemory, OneProcessIsHeldToTheLimitWhichCanBeRaised) {
   EXPECT_EQ(raised.verdict, "format fault") << raised.detail;
   const auto byDefault = judge(hostile("allocates 400"), {"--time-limit", time});
   EXPECT_EQ(byDefault.verdict, "format fault") << "the default is 1024 MB: " << byDefault.detail;
-  const auto unhandled = judge(hostile("throws-bad-alloc 2048"), {"--time-limit", time});
-  EXPECT_EQ(unhandled.verdict, "Run error") << unhandled.detail;
-  EXPECT_EQ(unhandled.detail, "killed by SIGABRT (signal 6)");
-  EXPECT_NE(readFile(kept("contestant.stderr")).find("std::bad_alloc"), std::string::npos)
-      << "its last words are kept: " << readFile(kept("contestant.stderr"));
+  // Over the limit before its first line, it cannot start: the refusal
+  // gives its last words, which are kept.
+  const std::string unhandled = refusal(hostile("throws-bad-alloc 2048"), {"--time-limit", time});
+  EXPECT_NE(unhandled.find("killed by SIGABRT (signal 6)"), std::string::npos) << unhandled;
+  EXPECT_NE(unhandled.find("std::bad_alloc"), std::string::npos) << unhandled;
+  EXPECT_NE(readFile(keptCheck("contestant.stderr")).find("std::bad_alloc"), std::string::npos)
+      << "its last words are kept: " << readFile(keptCheck("contestant.stderr"));
 }
 
 }  // namespace

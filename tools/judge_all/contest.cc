@@ -1,6 +1,7 @@
 #include "contest.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -72,6 +73,14 @@ HerdOutcome badHerdOutcome(const ContestHerd& herd) {
   return outcome;
 }
 
+HerdOutcome refusedOutcome(const ContestHerd& herd, const std::string& refusal) {
+  HerdOutcome outcome;
+  outcome.verdict = Verdict::Refused;
+  outcome.detail = "refused at the start check: " + refusal;
+  outcome.herd = herd.path.string();
+  return outcome;
+}
+
 void fillHerdFacts(const ContestHerd& herd, HerdOutcome& outcome) {
   outcome.herd = herd.path.string();
   outcome.cows = herd.check.cows();
@@ -91,6 +100,13 @@ void removeRunFolder(const fs::path& folder) {
   fs::remove_all(folder.string() + ".scratch", ignored);
 }
 
+// The start check's herd; a file that cannot be written shows as a failure
+// of every check's run, which refuses nothing.
+void placeHerd(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << kStartCheckHerd;
+}
+
 class ContestJudge {
  public:
   ContestJudge(const ContestJudging& judging, const WorkFolder& work, const StopFlag& stop, ContestResults& results)
@@ -105,7 +121,9 @@ class ContestJudge {
     const std::vector<RunKey> order = judgingOrder(results_.submissions.size(), goodHerds);
     std::vector<RunKey> toJudge;
     for (const RunKey& key : order) {
-      if (!takeRecorded(key)) toJudge.push_back(key);
+      const std::string& refusal = results_.submissions[key.submission].refusal;
+      if (!refusal.empty()) settle(key, refusedOutcome(results_.herds[key.herd], refusal), {});
+      else if (!takeRecorded(key)) toJudge.push_back(key);
     }
     if (judging_.resume) {
       std::cerr << "judge-all: resuming: " << order.size() - toJudge.size() << " of " << order.size()
@@ -193,6 +211,29 @@ class ContestJudge {
 };
 
 }  // namespace
+
+std::vector<std::optional<StartRefusal>> checkStarts(const ContestJudging& judging, const WorkFolder& work,
+                                                     const StopFlag& stop, ContestResults& results) {
+  std::vector<std::optional<StartRefusal>> refusals(results.submissions.size());
+  const fs::path herd = work.root() / ".start-check.in";
+  placeHerd(herd);
+  runPool(results.submissions.size(), judging.jobs, stop, [&](std::size_t s, int slot) {
+    JudgeSetup setup = judging.setup;
+    setup.contestant = judging.contestants[s];
+    setup.stop = &stop;
+    const fs::path folder =
+        (judging.folderPerSubmission ? work.root() / results.submissions[s].name : work.root()) / "start-check";
+    removeRunFolder(folder);
+    refusals[s] = checkStart(setup, herd, folder, slot, work.kept());
+  });
+  std::error_code ignored;
+  fs::remove(herd, ignored);
+  for (std::size_t s = 0; s < refusals.size(); ++s) {
+    if (stop) refusals[s].reset();
+    if (refusals[s]) results.submissions[s].refusal = refusals[s]->oneLine();
+  }
+  return refusals;
+}
 
 void judgeContest(const ContestJudging& judging, const WorkFolder& work, const StopFlag& stop,
                   ContestResults& results) {

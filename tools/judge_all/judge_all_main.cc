@@ -23,6 +23,10 @@ using namespace judgeall;
 
 namespace {
 
+// The one submission cannot start: nothing is judged, as after a bad
+// command line.
+constexpr int kCannotStartStatus = 2;
+
 struct SandboxMissing : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -111,6 +115,22 @@ void sayBadHerds(const std::vector<ContestHerd>& herds) {
   }
 }
 
+// Says why each refused submission cannot start; true when the one
+// submission of the one-submission form is refused.
+bool sayRefusals(const Options& options, const ContestResults& results,
+                 const std::vector<std::optional<StartRefusal>>& refusals) {
+  for (std::size_t s = 0; s < refusals.size(); ++s) {
+    if (!refusals[s]) continue;
+    if (options.contest()) {
+      std::cerr << "judge-all: submission " << shownText(results.submissions[s].name)
+                << " is refused and scores 0: " << refusals[s]->lines();
+    } else {
+      std::cerr << "judge-all: the contestant cannot start, so no herd is judged: " << refusals[s]->lines();
+    }
+  }
+  return !options.contest() && refusals.front();
+}
+
 bool writeReport(const Options& options, const ContestResults& results) {
   const bool written = writeReportFile(*options.report, [&](std::ostream& out, bool json) {
     if (options.contest()) {
@@ -153,6 +173,10 @@ int run(int argc, char** argv) {
   std::vector<ContestHerd> herds = checkHerds(herdPaths, options.jobs);
   sayBadHerds(herds);
   ContestResults results = emptyResults(std::move(submissions), std::move(herds), options.timeLimitMs);
+  if (sayRefusals(options, results, checkStarts(judging, work, stop, results))) {
+    work.removeUnlessKept();
+    return kCannotStartStatus;
+  }
   judgeContest(judging, work, stop, results);
   if (results.interrupted) {
     std::cerr << "judge-all: interrupted: the runs under way were ended and are not counted; "

@@ -36,7 +36,7 @@ constexpr std::size_t kMaxReportBytes = 4096;
 constexpr std::size_t kMaxSandboxReportBytes = 64 * 1024;
 
 // The file's first `limit` bytes; `whole` tells whether that was all.
-std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit, bool& whole) {
+std::optional<std::string> readBounded(const std::filesystem::path& file, std::size_t limit, bool& whole) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string content(limit + 1, '\0');
@@ -45,11 +45,6 @@ std::optional<std::string> readStart(const std::filesystem::path& file, std::siz
   whole = content.size() <= limit;
   if (!whole) content.resize(limit);
   return content;
-}
-
-std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit) {
-  bool whole = true;
-  return readStart(file, limit, whole);
 }
 
 // Reads one line of any length, keeping at most `keep` bytes of it; false
@@ -111,15 +106,6 @@ bool endsDialogue(std::string_view reply) {
 
 // An answer to a question, or the last reply.
 bool isDialogueReply(std::string_view line) { return line == "0" || line == "1" || endsDialogue(line); }
-
-// How the contestant's process ended by its own doing, when that was no
-// clean exit: "killed by SIGSEGV (signal 11)", "exit status 3"; empty
-// otherwise.
-std::string abnormalEnd(const sandboxreport::Report& sandbox) {
-  if (!sandbox.killedBy.empty()) return "killed by " + sandbox.killedBy;
-  if (sandbox.exitStatus && *sandbox.exitStatus != 0) return "exit status " + std::to_string(*sandbox.exitStatus);
-  return "";
-}
 
 // An empty or missing result.txt: the grader was stopped before its
 // verdict. The transcript tells who ended the run, the sandbox's report how
@@ -209,8 +195,15 @@ const char* verdictName(Verdict verdict) {
     case Verdict::MemoryLimit: return "Memory limit";
     case Verdict::TimeLimit: return "Time limit";
     case Verdict::JudgeError: return "judge error";
+    case Verdict::Refused: return "refused";
   }
   return "judge error";
+}
+
+std::string abnormalEnd(const sandboxreport::Report& sandbox) {
+  if (!sandbox.killedBy.empty()) return "killed by " + sandbox.killedBy;
+  if (sandbox.exitStatus && *sandbox.exitStatus != 0) return "exit status " + std::to_string(*sandbox.exitStatus);
+  return "";
 }
 
 std::string megabytesText(long long kib) { return std::to_string((kib + 1023) / 1024) + " MB"; }
@@ -249,6 +242,12 @@ void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outco
   if (!sandbox.started) {
     judgeError(outcome, "the sandbox could not start the program: " +
                             (sandbox.failure.empty() ? std::string("it left no report") : sandbox.failure));
+    return;
+  }
+  if (sandbox.execFailure != sandboxreport::ExecFailure::kNone) {
+    outcome.verdict = Verdict::RunError;
+    outcome.score = 0;
+    outcome.detail = "cannot run the program: " + sandbox.execFailureMessage;
     return;
   }
   if (timeLimit) {
@@ -298,7 +297,7 @@ std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem
 void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
   artifacts.runnerOutput = readStart(workDir / "runtimer.out", kMaxReportBytes).value_or("");
   bool whole = true;
-  artifacts.result = readStart(workDir / "result.txt", kMaxResultBytes, whole);
+  artifacts.result = readBounded(workDir / "result.txt", kMaxResultBytes, whole);
   artifacts.resultTooLarge = !whole;
   std::ifstream transcript(workDir / "logfile.log", std::ios::binary);
   if (transcript) artifacts.transcript = summarizeTranscript(transcript);
@@ -309,16 +308,12 @@ void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
 
 }  // namespace
 
-HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
-                      const std::filesystem::path& workDir, int slot) {
-  HerdOutcome outcome;
-  outcome.herd = herdFile.string();
-  outcome.workDir = workDir;
+bool runOnHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile, const std::filesystem::path& workDir,
+               int slot, RunArtifacts& artifacts, std::string& failure) {
   std::error_code error;
   if (!std::filesystem::create_directories(workDir, error)) {
-    judgeError(outcome, "cannot make the fresh folder " + workDir.string() +
-                            (error ? ": " + error.message() : ": it exists"));
-    return outcome;
+    failure = "cannot make the fresh folder " + workDir.string() + (error ? ": " + error.message() : ": it exists");
+    return false;
   }
   std::filesystem::copy_file(herdFile, workDir / "guess.in", error);
   // The contestant runs as a user of its own and must read the copy,
@@ -329,19 +324,36 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
                                  perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, error);
   }
   if (error) {
-    judgeError(outcome, "cannot copy the herd: " + error.message());
-    return outcome;
+    failure = "cannot copy the herd: " + error.message();
+    return false;
   }
-
-  RunArtifacts artifacts;
   const std::string relayLine = platform::joinCommandLine(
       {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
   artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},
                                  workDir, workDir / "runtimer.out", workDir / "runtimer.err",
                                  2 * setup.timeLimitMs + 10000, setup.stop});
   gatherRun(workDir, artifacts);
+  return true;
+}
+
+HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
+                      const std::filesystem::path& workDir, int slot) {
+  HerdOutcome outcome;
+  outcome.herd = herdFile.string();
+  outcome.workDir = workDir;
+  RunArtifacts artifacts;
+  std::string failure;
+  if (!runOnHerd(setup, herdFile, workDir, slot, artifacts, failure)) {
+    judgeError(outcome, failure);
+    return outcome;
+  }
   classify(artifacts, setup.timeLimitMs, outcome);
   return outcome;
+}
+
+std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit) {
+  bool whole = true;
+  return readBounded(file, limit, whole);
 }
 
 }  // namespace judgeall

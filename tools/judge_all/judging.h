@@ -18,10 +18,12 @@
 
 namespace judgeall {
 
-enum class Verdict { Ok, Wrong, FormatFault, RunError, MemoryLimit, TimeLimit, JudgeError };
+// Refused: the submission could not start at judge-all's start check, so
+// none of its runs was judged.
+enum class Verdict { Ok, Wrong, FormatFault, RunError, MemoryLimit, TimeLimit, JudgeError, Refused };
 
 // "OK", "WRONG", "format fault", "Run error", "Memory limit", "Time limit",
-// "judge error".
+// "judge error", "refused".
 const char* verdictName(Verdict verdict);
 
 // An amount of memory as judge-all shows it: whole MiB, rounded up, as
@@ -68,6 +70,11 @@ struct RunArtifacts {
   std::optional<sandboxreport::Report> sandbox;
 };
 
+// How the contestant's process ended by its own doing, when that was no
+// clean exit: "killed by SIGSEGV (signal 11)", "exit status 3"; empty
+// otherwise.
+std::string abnormalEnd(const sandboxreport::Report& sandbox);
+
 // Settles verdict, score, time, questions and detail from the artifacts. A
 // failure on the judge's side is never put down to the contestant.
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome);
@@ -85,12 +92,22 @@ struct JudgeSetup {
   const std::atomic<bool>* stop = nullptr;
 };
 
-// Judges one herd, which herdcheck found fit to judge, in `workDir`, which
-// must not exist yet; it is made and keeps the herd (guess.in), result.txt,
-// logfile.log and runtimer's output. The herd's size and optimum are the
-// caller's to fill in. `slot` tells the runs that are under way at the same
-// time apart (0 to jobs - 1).
+// Runs the contestant once on a herd in `workDir`, which must not exist
+// yet; it is made and keeps the herd (guess.in), result.txt, logfile.log,
+// runtimer's output and the sandbox's files. What the run left is read
+// into `artifacts`; false, with the reason in `failure`, when the run
+// could not be prepared (the judge's side). `slot` tells the runs that are
+// under way at the same time apart (0 to jobs - 1).
+bool runOnHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile, const std::filesystem::path& workDir,
+               int slot, RunArtifacts& artifacts, std::string& failure);
+
+// Judges one herd, which herdcheck found fit to judge, by runOnHerd and
+// classify. The herd's size and optimum are the caller's to fill in.
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,
                       const std::filesystem::path& workDir, int slot);
+
+// The first `limit` bytes of a file of the run (a contestant without the
+// sandbox could have written any of them); none when it cannot be read.
+std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit);
 
 }  // namespace judgeall

@@ -69,6 +69,13 @@ struct SandboxedRun {
 // It tries one sandboxed run of a program that does nothing.
 std::string sandboxProblem();
 
+// Whether the sandbox of `run` shows `path`, an absolute path of the
+// judge's machine, to the contestant: the system folders, the paths of its
+// command line and the exposed folders, and the folders that the sandbox
+// makes of its own (what the contestant finds there is not the judge's).
+// Everything, for a system whose sandbox hides no file.
+bool sandboxShows(const SandboxedRun& run, const std::filesystem::path& path);
+
 // The command line that runs the contestant in its sandbox, split by the
 // rules of command_line.h, for relay to start as its first child.
 std::string sandboxedCommandLine(const SandboxedRun& run);

@@ -9,10 +9,12 @@
 // in which the contestant is user 1000 (the judge's own user outside).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "bwrap_arguments.h"
 #include "command_line.h"
 #include "run_command.h"
 #include "sandbox.h"
@@ -58,7 +60,23 @@ std::string readStart(const fs::path& file) {
   return text;
 }
 
+bool within(const fs::path& inner, const fs::path& outer) {
+  const std::string in = inner.lexically_normal().string(), out = outer.lexically_normal().string();
+  return in.compare(0, out.size(), out) == 0 && (in.size() == out.size() || in[out.size()] == '/');
+}
+
 }  // namespace
+
+bool sandboxShows(const SandboxedRun& run, const fs::path& path) {
+  if (!run.isolated) return true;
+  std::vector<fs::path> shown(std::begin(judgesandbox::kSystemFolders), std::end(judgesandbox::kSystemFolders));
+  shown.insert(shown.end(), judgesandbox::kOwnFolders.begin(), judgesandbox::kOwnFolders.end());
+  for (const std::string& word : run.contestant) {
+    if (!word.empty() && word[0] == '/') shown.emplace_back(word);
+  }
+  shown.insert(shown.end(), run.exposedFolders.begin(), run.exposedFolders.end());
+  return std::any_of(shown.begin(), shown.end(), [&](const fs::path& folder) { return within(path, folder); });
+}
 
 std::string sandboxedCommandLine(const SandboxedRun& run) { return platform::joinCommandLine(commandWords(run)); }
 

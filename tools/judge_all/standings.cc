@@ -10,11 +10,13 @@ namespace fs = std::filesystem;
 namespace judgeall {
 namespace {
 
-// What a score cell holds: the score, "err" for a judge error, "-" for a
-// run not judged or a herd that cannot be judged.
+// What a score cell holds: the score, "err" for a judge error, "ref" for a
+// submission refused at the start check, "-" for a run not judged or a herd
+// that cannot be judged.
 std::string cellText(const ContestResults& results, const SubmissionRuns& submission, std::size_t h) {
   const auto& run = submission.runs[h];
   if (!run || !results.herds[h].check.ok) return "-";
+  if (run->verdict == Verdict::Refused) return "ref";
   return run->verdict == Verdict::JudgeError ? "err" : std::to_string(run->score);
 }
 
@@ -98,12 +100,17 @@ void printStandings(const ContestResults& results, std::ostream& out) {
     rows.push_back(std::move(row));
   }
   printAligned(rows, leftAligned, out);
-  out << "Maximum: " << results.maxScore() << " points; a cell is the run's score, err a judge error, - not judged\n";
+  out << "Maximum: " << results.maxScore()
+      << " points; a cell is the run's score, err a judge error, ref refused at the start check, - not judged\n";
   for (std::size_t h = 0; h < results.herds.size(); ++h) {
     const ContestHerd& herd = results.herds[h];
     out << "herd " << h + 1 << ": " << shownText(herd.path.string()) << ": " << shownText(herdLine(herd)) << '\n';
   }
   for (const SubmissionRuns& submission : results.submissions) {
+    if (!submission.refusal.empty()) {
+      out << "  " << shownText(submission.name) << ": refused, it cannot start: " << shownText(submission.refusal)
+          << '\n';
+    }
     for (std::size_t h = 0; h < results.herds.size(); ++h) {
       const auto& run = submission.runs[h];
       if (!results.herds[h].check.ok || !run || run->verdict != Verdict::JudgeError) continue;
@@ -127,7 +134,7 @@ void writeStandingsCsv(const ContestResults& results, std::ostream& out) {
     out << ranks[s] << ',' << csvField(submission.name) << ',' << submission.total();
     for (std::size_t h = 0; h < results.herds.size(); ++h) {
       const std::string cell = cellText(results, submission, h);
-      out << ',' << (cell == "-" ? "" : cell == "err" ? "judge error" : cell);
+      out << ',' << (cell == "-" ? "" : cell == "err" ? "judge error" : cell == "ref" ? "refused" : cell);
     }
     out << '\n';
   }
@@ -150,7 +157,9 @@ void writeStandingsJson(const ContestResults& results, std::ostream& out) {
     const SubmissionRuns& submission = results.submissions[s];
     out << (s ? ",\n" : "\n") << "{\"name\": " << jsonString(submission.name)
         << ", \"command\": " << jsonString(submission.command) << ", \"rank\": " << ranks[s]
-        << ", \"total\": " << submission.total() << ", \"runs\": [";
+        << ", \"total\": " << submission.total()
+        << ", \"refused\": " << (submission.refusal.empty() ? "null" : jsonString(submission.refusal))
+        << ", \"runs\": [";
     for (std::size_t h = 0; h < results.herds.size(); ++h) {
       out << (h ? ",\n  " : "\n  ");
       const auto& run = submission.runs[h];
