@@ -76,6 +76,27 @@ TEST_F(JudgeAllContest, StandingsAndReportsNameEveryHerdByItsPath) {
   }
 }
 
+// A submission that ends before its first line is refused at the start
+// check: it scores 0, shown as refused with its reason, and its check's
+// folder is kept to read; the others are judged as ever.
+TEST_F(JudgeAllContest, SubmissionThatCannotStartIsRefusedAndTheOthersJudged) {
+  copyProgram(helperPath("exits_with_code"), "quits");
+  const auto run = judge({"--time-limit", "60000", "--submissions", "subs", "--keep", "kept", "--report",
+                          "standings.json", "herds", "c.in"});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "   1  model          20   10   10\n"
+                                "   2  greedy         16    8    8\n"
+                                "   3  quits           0  ref  ref\n")) << run.out;
+  const std::string reason = "it ended before its first line to the grader: exit status 3";
+  EXPECT_TRUE(contains(run.out, "  quits: refused, it cannot start: " + reason)) << run.out;
+  EXPECT_TRUE(contains(run.err, "judge-all: submission quits is refused and scores 0: " + reason)) << run.err;
+  EXPECT_TRUE(contains(readFile(dir / "standings.json"), "\"total\": 0, \"refused\": \"" + reason));
+  EXPECT_TRUE(fs::exists(dir / "kept" / "quits" / "start-check" / "sandbox.report"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / "quits" / "001-herd-001"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / "model" / "start-check")) << "only a refused submission's check stays";
+  EXPECT_FALSE(fs::exists(dir / "kept" / ".start-check.in"));
+}
+
 // A program that never writes a line is told to flush.
 TEST_F(JudgeAllContest, TimeLimitWithoutALineAsksForAFlush) {
   const auto run = judge({"--time-limit", "1000", "--report", "r.csv", helperPath("never_answers"), "c.in"});

@@ -230,6 +230,12 @@ TEST(Classify, TakesTheContestantsEndFromTheSandboxAndNeverItsOwnWords) {
        Verdict::RunError, 0, "killed by SIGSEGV (signal 11)"},
       {"non-zero status", [](RunArtifacts& r) { r.result = ""; r.transcript = transcriptOf("1 terminated\n"); r.sandbox = endedSandbox("exit 3"); },
        Verdict::RunError, 0, "exit status 3"},
+      {"no program to run", [](RunArtifacts& r) {
+         r.result = "Wrong: unexpected input format: \n";
+         r.transcript = transcriptOf("1 terminated\n");
+         r.sandbox = endedSandbox("cannot-run missing No such file or directory\nexit 127");
+       },
+       Verdict::RunError, 0, "cannot run the program: No such file or directory"},
       {"crash after the grader's verdict", [](RunArtifacts& r) { r.sandbox = endedSandbox("killed SIGABRT (signal 6)"); },
        Verdict::Ok, 10, ""},
       {"over the memory limit",

@@ -71,9 +71,9 @@ std::string sandboxProblem();
 
 // Whether the sandbox of `run` shows `path`, an absolute path of the
 // judge's machine, to the contestant: the system folders, the paths of its
-// command line and the exposed folders, and the folders that the sandbox
-// makes of its own (what the contestant finds there is not the judge's).
-// Everything, for a system whose sandbox hides no file.
+// command line and the exposed folders, and /proc and /dev, which it makes
+// afresh (its scratch folders hold nothing of the judge's). Everything,
+// for a system whose sandbox hides no file.
 bool sandboxShows(const SandboxedRun& run, const std::filesystem::path& path);
 
 // The command line that runs the contestant in its sandbox, split by the

@@ -70,7 +70,7 @@ bool within(const fs::path& inner, const fs::path& outer) {
 bool sandboxShows(const SandboxedRun& run, const fs::path& path) {
   if (!run.isolated) return true;
   std::vector<fs::path> shown(std::begin(judgesandbox::kSystemFolders), std::end(judgesandbox::kSystemFolders));
-  shown.insert(shown.end(), judgesandbox::kOwnFolders.begin(), judgesandbox::kOwnFolders.end());
+  shown.insert(shown.end(), judgesandbox::kFreshFolders.begin(), judgesandbox::kFreshFolders.end());
   for (const std::string& word : run.contestant) {
     if (!word.empty() && word[0] == '/') shown.emplace_back(word);
   }

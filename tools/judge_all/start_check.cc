@@ -1,5 +1,6 @@
 #include "start_check.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "shown_text.h"
@@ -192,11 +193,13 @@ std::optional<StartRefusal> refusalOf(const JudgeSetup& setup, const RunArtifact
 
 std::optional<StartRefusal> checkStart(const JudgeSetup& setup, const fs::path& herdFile, const fs::path& folder,
                                        int slot, bool keep) {
+  JudgeSetup check = setup;
+  check.timeLimitMs = std::min(setup.timeLimitMs, kStartCheckMaxMs);
   RunArtifacts artifacts;
   std::string failure;
   std::optional<StartRefusal> refusal;
-  if (runOnHerd(setup, herdFile, folder, slot, artifacts, failure) && !(setup.stop && *setup.stop)) {
-    refusal = refusalOf(setup, artifacts, readStart(folder / kContestantStderrFile, kStderrStartBytes).value_or(""));
+  if (runOnHerd(check, herdFile, folder, slot, artifacts, failure) && !(setup.stop && *setup.stop)) {
+    refusal = refusalOf(check, artifacts, readStart(folder / kContestantStderrFile, kStderrStartBytes).value_or(""));
   }
   if (!refusal || !keep) {
     std::error_code ignored;

@@ -22,6 +22,12 @@ namespace judgeall {
 // The herd of the check: two cows that differ in one attribute.
 inline constexpr const char* kStartCheckHerd = "2 2\nX X\nX Y\n";
 
+// The check waits this long at most (less under a shorter time limit): a
+// program still running by then refuses nothing, and a longer wait would
+// cost a submission that waits for something never sent its time limit
+// once more.
+inline constexpr int kStartCheckMaxMs = 3000;
+
 struct StartRefusal {
   std::string what;                      // "it ended before its first line, with exit status 2"
   std::vector<std::string> stderrLines;  // its standard error's first lines, as shown text
@@ -41,7 +47,8 @@ std::optional<StartRefusal> refusalOf(const JudgeSetup& setup, const RunArtifact
 
 // Runs the check of `setup.contestant` on `herdFile` (kStartCheckHerd) in
 // the fresh folder `folder`, which stays only when `keep` is set and the
-// submission is refused.
+// submission is refused. The run's limits are those of `setup`, its time
+// at most kStartCheckMaxMs.
 std::optional<StartRefusal> checkStart(const JudgeSetup& setup, const std::filesystem::path& herdFile,
                                        const std::filesystem::path& folder, int slot, bool keep);
 

@@ -21,8 +21,9 @@ inline constexpr const char* kSystemFolders[] = {"/usr", "/etc", "/opt", "/bin",
 // can write (each a tmpfs of options.scratchMb).
 inline constexpr const char* kWorkingFolder = "/home/contestant";
 inline const std::vector<std::string> kScratchFolders = {kWorkingFolder, "/tmp", "/dev/shm"};
-// The folders of the sandbox's own: what lies there is not the judge's.
-inline const std::vector<std::string> kOwnFolders = {kWorkingFolder, "/tmp", "/dev", "/proc"};
+// The folders that the sandbox makes afresh of the same kind as the
+// judge's (its own processes, its own devices).
+inline const std::vector<std::string> kFreshFolders = {"/dev", "/proc"};
 // The contestant's user id inside the sandbox when judge-all does not run
 // as root (bwrap then maps the judge's own user to it).
 inline constexpr int kInsideUserId = 1000;
