@@ -38,9 +38,13 @@ constexpr const char* kUsage =
     "                    trusted programs, since scores can then be forged\n"
     "Ctrl-C or a termination request stops judging: the runs under way are ended and not\n"
     "counted; the table and the reports show what was judged.\n"
+    "Before any herd, each submission runs once on a herd of two cows: one that cannot\n"
+    "start (cannot be run, or ends before its first line with a failing status or a\n"
+    "signal) is refused, with the reason; in a contest it scores 0 and the others are\n"
+    "judged.\n"
     "Exit status: 0 when every run was judged, 1 when a run met a judge error, a herd\n"
-    "cannot be judged or a report could not be written, 2 for a bad command line,\n"
-    "130 when interrupted.\n";
+    "cannot be judged or a report could not be written, 2 for a bad command line or a\n"
+    "contestant that cannot start, 130 when interrupted.\n";
 
 int parseCount(const std::string& text, const std::string& option, int low, int high) {
   int value = 0;

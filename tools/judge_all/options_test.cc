@@ -22,7 +22,8 @@ TEST(Options, DefaultsWithOnlyContestantAndHerd) {
 TEST(Options, EveryOptionAnywhereOnTheLine) {
   const Options options = parseArguments({"--time-limit", "2000", "python3 sol.py", "--jobs", "4", "a.in",
                                           "--keep", "kept", "--report", "r.json", "--tools", "bin",
-                                          "--memory-limit", "0", "--no-sandbox", "more"});
+                                          "--memory-limit", "0", "--no-sandbox", "more", "--expose", "venv",
+                                          "--expose", "/opt/jdk"});
   EXPECT_EQ(options.contestant, "python3 sol.py");
   EXPECT_EQ(options.herdArguments, (Arguments{"a.in", "more"}));
   EXPECT_EQ(options.timeLimitMs, 2000);
@@ -32,6 +33,7 @@ TEST(Options, EveryOptionAnywhereOnTheLine) {
   EXPECT_EQ(options.keep, "kept");
   EXPECT_EQ(options.report, "r.json");
   EXPECT_EQ(options.tools, "bin");
+  EXPECT_EQ(options.exposed, (Arguments{"venv", "/opt/jdk"}));
 }
 
 TEST(Options, NumbersAtTheirBounds) {
