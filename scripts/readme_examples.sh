@@ -9,9 +9,11 @@
 #                                    transcript, commands and output
 # Further parts, after ";": "setup COMMANDS" runs first (in the same shell,
 # unshown), "needs PROGRAM" skips the block where PROGRAM is missing, and
-# "expect LINE" (of a run, any number of them) names a line that the
-# block's output must hold exactly, such as a judging's total score: a run
-# that succeeds with other results fails.
+# "needs PACKAGE: COMMAND" where COMMAND fails, naming the package to
+# install; with CI=true a block whose needs are missing fails instead, so
+# that CI runs every language. "expect LINE" (of a run, any number of them)
+# names a line that the block's output must hold exactly, such as a
+# judging's total score: a run that succeeds with other results fails.
 # Usage: bash scripts/readme_examples.sh SOURCE_DIR BUILD_DIR [MARKDOWN_FILE]
 #        (the file defaults to SOURCE_DIR/README.md)
 set -uo pipefail
@@ -49,10 +51,24 @@ missing_lines() {
   done <<<"$1"
 }
 
+# Whether the needs of a block ("PROGRAM" or "PACKAGE: COMMAND") are met.
+needs_met() {
+  if [[ $1 == *:* ]]; then
+    (cd "$scratch" && bash -c "${1#*:}") >/dev/null 2>&1
+  else
+    command -v "$1" >/dev/null
+  fi
+}
+
 run_example() {
   local kind="$1" argument="$2" setup="$3" needs="$4" expects="$5" body="$6" where="$7"
-  if [ -n "$needs" ] && ! command -v "$needs" >/dev/null; then
-    echo "skipped (no $needs): $where"
+  if [ -n "$needs" ] && ! needs_met "$needs"; then
+    if [ "${CI:-}" = true ]; then
+      echo "FAILED: $where needs ${needs%%:*}, which CI must install"
+      failed=1
+      return
+    fi
+    echo "skipped (no ${needs%%:*}; install it to run this example): $where"
     skipped=$((skipped + 1))
     return
   fi

@@ -15,7 +15,7 @@ judged() {
   printf '<!-- example: run%s -->\n%s\nprintf "herd  verdict\\nTotal score: %s\\n"\n%s\n' "$1" "$fence" "$2" "$fence"
 }
 
-# status | a line that the output must hold | the document
+# status (and CI: run as in CI, CI=true) | a line that the output must hold | the document
 cases=(
   "0 | README examples: 1 run, 0 skipped | $(judged '; expect Total score: 80 of 80' '80 of 80')"
   "1 | FAILED: doc.md line 1: the output lacks the line(s) | $(judged '; expect Total score: 80 of 80' '0 of 80')"
@@ -26,6 +26,9 @@ cases=(
   "1 | FAILED: doc.md line 1 | <!-- example: run -->"$'\n'"$fence"$'\n'"false"$'\n'"$fence"
   "1 | FAILED: doc.md line 1 | <!-- example: session -->"$'\n'"$fence"$'\n'"\$ echo 1"$'\n'"2"$'\n'"$fence"
   "0 | README examples: 1 run, 1 skipped | $(judged '; needs no-such-program-here; expect Total score: 1 of 1' '0 of 1')"$'\n'"$(judged '' '1 of 1')"
+  "0 | skipped (no some-package; install it to run this example): doc.md line 1 | $(judged '; needs some-package: false; expect Total score: 1 of 1' '0 of 1')"$'\n'"$(judged '' '1 of 1')"
+  "0 | README examples: 1 run, 0 skipped | $(judged '; needs some-package: test -d .; expect Total score: 1 of 1' '1 of 1')"
+  "1 CI | FAILED: doc.md line 1 needs some-package, which CI must install | $(judged '; needs some-package: false' '1 of 1')"
   "1 | \"expect\" is for run examples only: doc.md line 1 | <!-- example: file a.txt; expect x -->"$'\n'"$fence"$'\n'"x"$'\n'"$fence"
   "1 | a marker without its block: doc.md line 1 | <!-- example: run -->"$'\n'"text"
 )
@@ -34,8 +37,10 @@ failed=0
 for entry in "${cases[@]}"; do
   want_status="${entry%% | *}" rest="${entry#* | }"
   want_output="${rest%% | *}" document="${rest#* | }"
+  ci=""
+  [[ $want_status == *" CI" ]] && ci=true want_status="${want_status% CI}"
   printf '%s\n' "$document" >"$scratch/doc.md"
-  output=$(bash "$runner" "$scratch/source" "$scratch/build" "$scratch/doc.md" 2>&1)
+  output=$(CI="$ci" bash "$runner" "$scratch/source" "$scratch/build" "$scratch/doc.md" 2>&1)
   status=$?
   if [ "$status" != "$want_status" ] || ! grep -qxF -- "$want_output" <<<"$output"; then
     printf 'FAILED: the document\n%s\nwanted status %s and: %s\ngot status %s and:\n%s\n\n' \
