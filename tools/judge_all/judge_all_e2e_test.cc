@@ -189,6 +189,22 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
   }
 }
 
+// With --herd-on-stdin the herd comes first on the contestant's input, in
+// the one form that the contest systems' packages send, and the model,
+// told to read it there, scores as it does from guess.in.
+TEST_F(JudgeAll, HerdOnStdinComesFirstAsThePackagesSendIt) {
+  fs::create_directories(herds);
+  writeFile(herds / "odd-layout.in", "2 1\n\nYes\tZed trailing words\n");
+  fs::copy_file(kSamples / "herds" / "10-cows-3-attributes.in", herds / "ten.in");
+  const std::string contestant = "\"" + targetPath("model-contestant") + "\" -";
+  const auto run = judge(contestant, {"--herd-on-stdin", "--time-limit", "60000", "--keep", (dir / "kept").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  expectOptimalEverywhere(rows);
+  EXPECT_EQ(readFile(dir / "kept" / rows[0].folder / "herd.stdin"), "2 1\nY\nZ\n");
+}
+
 TEST_F(JudgeAll, RefusesWhatCannotRun) {
   fs::create_directories(herds);
   writeFile(herds / "fine.in", "2 1\nX\nY\n");
@@ -215,6 +231,25 @@ TEST_F(JudgeAll, RefusesWhatCannotRun) {
     EXPECT_EQ(run.exitCode, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The contestant's folder holds guess.in, or, with --herd-on-stdin, not:
+// a program that claims at once only where it finds guess.in tells which.
+TEST_F(JudgeAll, PosixHerdOnStdinLeavesNoGuessIn) {
+  fs::create_directories(herds);
+  writeFile(herds / "two.in", "2 1\nX\nY\n");
+  const std::string contestant = "/bin/sh -c \"test -e guess.in && echo 'C 1'; exit 0\"";
+  struct Case { std::vector<std::string> options; const char* verdict; };
+  const Case cases[] = {{{}, "WRONG"}, {{"--herd-on-stdin"}, "format fault"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--time-limit", "60000"});
+    const auto run = judge(contestant, options);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto rows = readReport(dir / "report.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].verdict, c.verdict) << rows[0].detail;
   }
 }
 
