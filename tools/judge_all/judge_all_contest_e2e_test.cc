@@ -76,14 +76,16 @@ TEST_F(JudgeAllContest, StandingsAndReportsNameEveryHerdByItsPath) {
   }
 }
 
-// A program that never writes a line is told to flush.
+// A program that never writes a line is told to flush. The limit leaves
+// room for a slow start of the sandbox (under wine, seconds), before which
+// a time limit is the judge's failure.
 TEST_F(JudgeAllContest, TimeLimitWithoutALineAsksForAFlush) {
-  const auto run = judge({"--time-limit", "1000", "--report", "r.csv", helperPath("never_answers"), "c.in"});
+  const auto run = judge({"--time-limit", "4000", "--report", "r.csv", helperPath("never_answers"), "c.in"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const auto rows = testsupport::readReport(dir / "r.csv");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].verdict, "Time limit");
-  EXPECT_EQ(rows[0].detail, "no end within 1000 ms; no line received: does the program flush its output?");
+  EXPECT_EQ(rows[0].detail, "no end within 4000 ms; no line received: does the program flush its output?");
 }
 
 TEST_F(JudgeAllContest, PathsToWriteAreTriedBeforeTheFirstHerd) {

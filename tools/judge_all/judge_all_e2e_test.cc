@@ -110,7 +110,8 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_too_early", "60000", "WRONG", 0, "The following cows are still consistent with the answers given:"},
       {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
-      {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
+      // Room for a slow start of the sandbox (under wine, seconds).
+      {"never_answers", "4000", "Time limit", 0, "no end within 4000 ms"},
       // abort(): SIGABRT on Linux, status 3 on Windows.
       {"crashes_after_a_question", "60000", "Run error", 0, ""},
   };
