@@ -184,7 +184,7 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
     EXPECT_NE(rows[1].verdict, "judge error") << contestant;
     EXPECT_NE(run.err.find("judge-all: " + (herds / "alike.in").string() + " cannot be judged: cows 1 and 3 are alike"),
               std::string::npos) << run.err;
-    EXPECT_NE(run.out.find(" of 10\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(testsupport::withLineEnds(" of 10\n")), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(dir / "kept" / "001-alike"));
     fs::remove_all(dir / "kept");
   }
