@@ -1,13 +1,16 @@
 #include "judging.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "command_line.h"
+#include "herd.h"
 #include "relay_output.h"
 #include "result_text.h"
 #include "runner_report.h"
+#include "stdio_streams.h"
 
 namespace judgeall {
 namespace {
@@ -280,10 +283,39 @@ namespace {
 // The command line of relay's first child: the contestant in its sandbox,
 // or under the sandbox's supervisor alone when the judge turned the
 // sandbox off.
+// Writes the herd as the contest systems' packages send it to the
+// contestant, from the run's guess.in; false, with the judge error, when
+// it cannot.
+bool writeHerdOnStdin(const std::filesystem::path& workDir, std::string& failure) {
+  // Read as the grader reads it, in text mode.
+  std::FILE* herd = std::fopen((workDir / "guess.in").string().c_str(), "r");
+  herdjudge::HerdReading reading;
+  if (herd == nullptr) {
+    reading.error = "the file cannot be opened";
+  } else {
+    herdjudge::FileSource source(herd);
+    reading = herdjudge::readHerd(source);
+    std::fclose(herd);
+  }
+  if (!reading.ok) {
+    failure = "cannot read the herd for the contestant's standard input: " + reading.error;
+    return false;
+  }
+  std::ofstream out(workDir / kHerdOnStdinFile, std::ios::binary);
+  out << herdjudge::herdAnnouncement(reading.herd);
+  out.close();
+  if (!out) {
+    failure = std::string("cannot write ") + kHerdOnStdinFile + " into " + workDir.string();
+    return false;
+  }
+  return true;
+}
+
 std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem::path& workDir, int slot) {
   SandboxedRun run;
   run.contestant = setup.contestant;
-  run.herdFile = workDir / "guess.in";
+  if (setup.herdOnStdin) run.stdinPrefixFile = workDir / kHerdOnStdinFile;
+  else run.herdFile = workDir / "guess.in";
   run.runDir = workDir;
   run.scratchDir = workDir.string() + ".scratch";
   run.runsRoot = setup.runsRoot;
@@ -327,6 +359,7 @@ bool runOnHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile, c
     failure = "cannot copy the herd: " + error.message();
     return false;
   }
+  if (setup.herdOnStdin && !writeHerdOnStdin(workDir, failure)) return false;
   const std::string relayLine = platform::joinCommandLine(
       {setup.relay.string(), contestantCommandLine(setup, workDir, slot), setup.herdjudge.string()});
   artifacts.runner = runCommand({{setup.runtimer.string(), relayLine, std::to_string(setup.timeLimitMs)},

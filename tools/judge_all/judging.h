@@ -84,6 +84,9 @@ struct JudgeSetup {
   std::vector<std::string> contestant;  // program (an absolute path) and arguments
   int timeLimitMs = 10000;
   bool sandboxed = true;
+  // The herd comes first on the contestant's standard input (from the
+  // run's herd.stdin), and the contestant's folder holds no guess.in.
+  bool herdOnStdin = false;
   SandboxLimits limits;
   std::filesystem::path runsRoot;       // the folder of all runs' folders
   std::vector<std::filesystem::path> exposedFolders;  // shown read-only in the sandbox (--expose)
@@ -92,12 +95,17 @@ struct JudgeSetup {
   const std::atomic<bool>* stop = nullptr;
 };
 
+// The file of a run's folder that holds the herd as the contestant reads it
+// on its standard input, with --herd-on-stdin.
+inline constexpr const char* kHerdOnStdinFile = "herd.stdin";
+
 // Runs the contestant once on a herd in `workDir`, which must not exist
-// yet; it is made and keeps the herd (guess.in), result.txt, logfile.log,
-// runtimer's output and the sandbox's files. What the run left is read
-// into `artifacts`; false, with the reason in `failure`, when the run
-// could not be prepared (the judge's side). `slot` tells the runs that are
-// under way at the same time apart (0 to jobs - 1).
+// yet; it is made and keeps the herd (guess.in, and herd.stdin with
+// herdOnStdin), result.txt, logfile.log, runtimer's output and the
+// sandbox's files. What the run left is read into `artifacts`; false, with
+// the reason in `failure`, when the run could not be prepared (the judge's
+// side). `slot` tells the runs that are under way at the same time apart
+// (0 to jobs - 1).
 bool runOnHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile, const std::filesystem::path& workDir,
                int slot, RunArtifacts& artifacts, std::string& failure);
 

@@ -36,6 +36,9 @@ constexpr const char* kUsage =
     "                    for more folders\n"
     "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
     "                    trusted programs, since scores can then be forged\n"
+    "  --herd-on-stdin   give the herd on the contestant's standard input, before the\n"
+    "                    dialogue, as the contest systems' packages do (kept as herd.stdin),\n"
+    "                    and no guess.in; not with --no-sandbox\n"
     "Ctrl-C or a termination request stops judging: the runs under way are ended and not\n"
     "counted; the table and the reports show what was judged.\n"
     "Before any herd, each submission runs once on a herd of two cows: one that cannot\n"
@@ -115,6 +118,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
       options.resume = true;
       continue;
     }
+    if (arg == "--herd-on-stdin") {
+      options.herdOnStdin = true;
+      continue;
+    }
     if (i + 1 == arguments.size()) throw UsageError(arg + " wants a value");
     const std::string& value = arguments[++i];
     if (arg == "--time-limit") options.timeLimitMs = parseCount(value, arg, 1, 3600000);
@@ -131,6 +138,12 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     else throw UsageError("unknown option \"" + arg + "\"");
   }
   if (!options.rejudge.empty()) options.resume = true;
+  // Without the sandbox the contestant runs in the grader's folder, where
+  // the grader's guess.in would be in its sight after all.
+  if (options.herdOnStdin && !options.sandboxed) {
+    throw UsageError("--herd-on-stdin needs the sandbox: with --no-sandbox the contestant runs in the grader's "
+                     "folder, which holds guess.in");
+  }
   if (options.resume && !options.keep) {
     throw UsageError(std::string(options.rejudge.empty() ? "--resume" : "--rejudge") +
                      " wants the --keep folder of the runs");

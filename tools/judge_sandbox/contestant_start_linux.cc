@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bwrap_arguments.h"
+#include "program_lookup.h"
 #include "syscall_filter_linux.h"
 
 namespace judgesandbox {
@@ -72,23 +73,6 @@ bool becomeUser(long long id) {
   return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
 }
 
-// PROGRAM itself when it names a folder, else the first runnable file of
-// that name along PATH; never through a shell.
-std::string programPath(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t from = 0; from <= folders.size();) {
-    std::size_t end = folders.find(':', from);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > from ? folders.substr(from, end - from) : ".";
-    const std::string candidate = folder + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = end + 1;
-  }
-  return "";
-}
-
 void restoreSignals() {
   sigset_t none;
   sigemptyset(&none);
@@ -103,7 +87,10 @@ const char* startStepName(int step) {
 }
 
 ContestantStart::ContestantStart(const Options& options, int stderrPipe)
-    : options_(options), stderrPipe_(stderrPipe), program_(programPath(options.program[0])) {
+    : options_(options), stderrPipe_(stderrPipe) {
+  // Looked up here, in the supervisor, so that the child only execs; a
+  // name that is found nowhere leaves the reason for the child to report.
+  if (!platform::findProgram(options.program[0], program_, lookupError_)) program_.clear();
   for (const std::string& word : options.program) argv_.push_back(const_cast<char*>(word.c_str()));
   argv_.push_back(nullptr);
 }
@@ -131,7 +118,7 @@ void ContestantStart::becomeContestant(StartFailure& failure) const {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failAt(failure, kNoNewPrivileges);
     if (!loadSyscallFilter()) failAt(failure, kFilter);
   }
-  errno = ENOENT;
+  errno = lookupError_;
   if (!program_.empty()) execv(program_.c_str(), argv_.data());
   failAt(failure, kProgram);
 }

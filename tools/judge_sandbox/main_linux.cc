@@ -38,6 +38,7 @@
 #include <stdexcept>
 
 #include "bwrap_arguments.h"
+#include "program_lookup.h"
 #include "io_linux.h"
 #include "sandbox_report.h"
 #include "supervisor_linux.h"
@@ -50,8 +51,6 @@ namespace report = sandboxreport;
 constexpr const char* kSuperviseMode = "--supervise";
 // What the supervisor is given for a file that it takes as an open one.
 constexpr const char* kInheritedFile = "inherited";
-// The largest prefix of the contestant's standard input.
-constexpr long long kMaxPrefixBytes = 1 << 20;
 
 [[noreturn]] void fail(const std::string& why) {
   writeAll(kReportFd, report::record(report::kError, why));
@@ -68,25 +67,13 @@ void openAt(const std::string& path, int flags, int target, const char* what) {
   }
 }
 
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t from = 0; from < folders.size();) {
-    const std::size_t end = std::min(folders.find(':', from), folders.size());
-    const std::string candidate = folders.substr(from, end - from) + "/" + name;
-    if (end > from && access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = end + 1;
-  }
-  return "";
-}
-
 // Writes the prefix's bytes into the pipe of this process's standard
 // input, ahead of anything the relay sends: the relay writes there only
 // after the contestant's first line.
 void writeStdinPrefix(const std::string& path) {
   std::string bytes;
   bool whole = false;
-  if (!readFile(path.c_str(), bytes, kMaxPrefixBytes, &whole)) {
+  if (!readFile(path.c_str(), bytes, kMaxStdinPrefixBytes, &whole)) {
     fail("cannot open the standard input's prefix " + path + ": " + errorText(errno));
   }
   if (!whole) fail("the standard input's prefix " + path + " is larger than 1 MiB");
@@ -136,8 +123,10 @@ int outerStep(const Options& options) {
   const bool root = geteuid() == 0;
   if (root && options.user < 0) fail("as root, --user must give the run a user of its own");
   if (!root && options.user >= 0) fail("--user needs root");
-  const std::string bwrap = findOnPath("bwrap");
-  if (bwrap.empty()) fail("the sandbox needs bwrap: install the package bubblewrap");
+  std::string bwrap;
+  int lookupError = 0;
+  if (!platform::findProgram("bwrap", bwrap, lookupError))
+    fail("the sandbox needs bwrap: install the package bubblewrap");
   openAt("/proc/self/exe", O_RDONLY, kOwnProgramFd, "judge-sandbox itself");
   // bwrap closes its status file in the sandbox: it gets one of its own.
   if (dup3(kReportFd, kBwrapStatusFd, 0) < 0) fail("cannot place bwrap's status file: " + errorText(errno));
