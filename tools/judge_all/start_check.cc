@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 
 #include "shown_text.h"
 
@@ -107,12 +108,14 @@ class Hints {
     for (const std::string& path : candidates) {
       if (hidden(path)) return hiddenHint(path);
     }
-    if (run_.isolated && !inSystemFolders(program)) {
+    const bool missedAFile = saysAny({"No such file", "cannot open", "not found", "Could not find", "could not find",
+                                      "error while loading shared libraries"});
+    if (missedAFile && run_.isolated && !inSystemFolders(program)) {
       return program + " lies outside the system folders and is shown alone, without the folder around it: " +
              kExposeHint + " if it needs more of its files";
     }
     if (stderr_.find("Permission denied") != std::string::npos) return permissionHint();
-    if (stderr_.find("No such file or directory") != std::string::npos) {
+    if (missedAFile) {
       return "a file that it needs is missing: check the names on its command line (relative paths are taken from "
              "the folder where judge-all runs; the program runs in a folder of its own)";
     }
@@ -122,6 +125,13 @@ class Hints {
  private:
   bool hidden(const std::string& path) const {
     return !path.empty() && path[0] == '/' && existsHere(path) && !sandboxShows(run_, path);
+  }
+
+  bool saysAny(std::initializer_list<const char*> phrases) const {
+    for (const char* phrase : phrases) {
+      if (stderr_.find(phrase) != std::string::npos) return true;
+    }
+    return false;
   }
 
   bool inSystemFolders(const std::string& path) const {

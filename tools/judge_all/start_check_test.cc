@@ -107,8 +107,9 @@ TEST(StartCheck, HintFollowsWhatHappened) {
 // A path that the judge's machine has but the sandbox does not show, in a
 // script's "#!" line or in what the program wrote before it ended (a
 // shim's complaint), is named with --expose; a program outside the system
-// folders is shown alone, which the hint says. Where the sandbox hides no
-// file, neither hint comes.
+// folders that misses a file is shown alone, which the hint says, while a
+// crash is only a crash. Where the sandbox hides no file, neither hint
+// comes.
 TEST(StartCheck, HintNamesWhatTheSandboxHides) {
   const fs::path hidden = fs::canonical("/proc/self/exe");
   const std::vector<std::string> system = {"/usr/bin/python3", "/srv/a.py"};
@@ -129,8 +130,11 @@ TEST(StartCheck, HintNamesWhatTheSandboxHides) {
   const std::string missing = sandboxreport::cannotRunRecord(ExecFailure::kMissing, "No such file or directory");
   EXPECT_TRUE(has(refusalOf(setupFor({(temp / "hidden-interpreter").string()}), checkRun(missing), "")->hint,
                   hidden.string() + " lies under a home folder"));
-  EXPECT_TRUE(has(refusalOf(setupFor({hidden.string()}), checkRun("exit 127\n"), "")->hint,
+  const std::string noLibrary = "java: error while loading shared libraries: libjli.so: cannot open shared object file\n";
+  EXPECT_TRUE(has(refusalOf(setupFor({hidden.string()}), checkRun("exit 127\n"), noLibrary)->hint,
                   "lies outside the system folders and is shown alone"));
+  EXPECT_TRUE(has(refusalOf(setupFor({hidden.string()}), checkRun("killed SIGSEGV (signal 11)\n"), "")->hint,
+                  "run it by hand"));
 }
 
 // The refusal as the standings show it, and as the terminal does: the
