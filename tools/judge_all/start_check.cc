@@ -183,7 +183,7 @@ std::optional<StartRefusal> refusalOf(const JudgeSetup& setup, const RunArtifact
   refusal.stderrLines = firstLines(stderrStart);
   if (artifacts.runner.started && sandbox.execFailure != sandboxreport::ExecFailure::kNone) {
     refusal.what = "its program cannot be run: " + shownText(sandbox.execFailureMessage);
-    refusal.hint = hints.forExecFailure(sandbox.execFailure);
+    refusal.hint = shownText(hints.forExecFailure(sandbox.execFailure));
     return refusal;
   }
   // The judge's failures and the limits say nothing of its start.
@@ -197,7 +197,7 @@ std::optional<StartRefusal> refusalOf(const JudgeSetup& setup, const RunArtifact
   const std::string end = abnormalEnd(sandbox);
   if (end.empty()) return std::nullopt;
   refusal.what = "it ended before its first line to the grader: " + end;
-  refusal.hint = hints.forEarlyEnd();
+  refusal.hint = shownText(hints.forEarlyEnd());
   return refusal;
 }
 

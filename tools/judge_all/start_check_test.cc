@@ -81,6 +81,7 @@ TEST(StartCheck, HintFollowsWhatHappened) {
   };
   const std::string crlf = script("crlf.sh", "#!/bin/sh\r\necho hi\r\n");
   const std::string noInterpreter = script("gone.py", "#!/nowhere/python3\nprint(1)\n");
+  const std::string escaping = script("escape.py", "#!/nowhere/\x1b[2Jpy\n");
   const std::string plain = script("plain", "\x7f" "ELF");
   const std::string missing = sandboxreport::cannotRunRecord(ExecFailure::kMissing, "No such file or directory");
   const std::string format = sandboxreport::cannotRunRecord(ExecFailure::kFormat, "Exec format error");
@@ -89,6 +90,7 @@ TEST(StartCheck, HintFollowsWhatHappened) {
   const Case cases[] = {
       {{crlf}, true, missing, "", "ends in a carriage return"},
       {{noInterpreter}, true, missing, "", "names /nowhere/python3, which does not exist"},
+      {{escaping}, true, missing, "", "names /nowhere/\\x1b[2Jpy, which does not exist"},
       {{plain}, true, format, "", "an exec format error: a program of another system or architecture"},
       {{plain}, true, permission, "", "runs as a user of its own"},
       {{plain}, false, permission, "", "make it readable and executable (chmod a+rx)"},
