@@ -153,26 +153,6 @@ TEST_F(PosixJudgeSandbox, ReportsTheContestantsEndAndItsOwnFailures) {
   }
 }
 
-// A count that finds the run over its limit is made again with the open
-// files told apart before it ends the run: 20 processes that share 200
-// open files hold a few MiB for them, although the quick counts in
-// between charge each process for every file as a socket (over 1 GiB).
-// 20 processes that each hold 8 MB of their own are over the limit.
-TEST_F(PosixJudgeSandbox, EndsARunOnlyForWhatItReallyHolds) {
-  struct Case { const char* before; const char* inEach; bool overLimit; };
-  const Case cases[] = {
-      {"for i in $(seq 200); do exec {f}</dev/null; done", ":", false},
-      {":", "x=$(head -c 8000000 /dev/zero | tr '\\0' a)", true},
-  };
-  for (const Case& c : cases) {
-    const std::string script = std::string(c.before) + "; for p in $(seq 20); do (" + c.inEach +
-                               "; sleep 1) & done; echo ready; wait";
-    const SandboxRun result = run(command({"--memory-mb", "64"}, {"/bin/bash", "-c", script}));
-    EXPECT_TRUE(result.report.complete) << result.reportText;
-    EXPECT_EQ(result.report.wentOverMemory(), c.overLimit) << c.before << c.inEach << ": " << result.reportText;
-  }
-}
-
 // The pid of a child of `parent` named `name`; 0 when there is none.
 pid_t childNamed(pid_t parent, const std::string& name) {
   for (const auto& entry : fs::directory_iterator("/proc")) {

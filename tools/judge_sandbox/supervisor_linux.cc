@@ -163,21 +163,19 @@ class Supervisor {
   }
 
   // A count that tells the open files apart from time to time, a quicker
-  // one in between; over the limit, the closest count decides: open files
-  // told apart (a quick count charges each as a socket, so that many
-  // processes sharing one file would seem to hold it many times over) and
-  // shared pages shared out.
+  // one in between; over the limit, the same again with shared pages shared
+  // out, which decides.
   void scan() {
     const long long cpuBefore = ownCpuMicroseconds();
     const long long now = nowMicroseconds();
     Watchdog::Look look;
     look.files = now >= nextFilesCount_;
+    if (look.files) nextFilesCount_ = now + runmemory::kFilesCountMicroseconds;
     long long total = watchdog_.count(look, limitBytes_);
     if (limitBytes_ && total > *limitBytes_) {
-      look.files = look.sharedPages = true;
+      look.sharedPages = true;
       total = watchdog_.count(look, limitBytes_);
     }
-    if (look.files) nextFilesCount_ = now + runmemory::kFilesCountMicroseconds;
     ++scans_;
     watchdogCpuUs_ += ownCpuMicroseconds() - cpuBefore;
     notePeak(total / runmemory::kKib);
