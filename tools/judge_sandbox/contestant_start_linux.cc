@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "bwrap_arguments.h"
+#include "program_lookup.h"
 #include "syscall_filter_linux.h"
 
 namespace judgesandbox {
@@ -71,21 +71,14 @@ bool becomeUser(long long id) {
   return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
 }
 
-// PROGRAM itself when it names a folder, else the first runnable file of
-// that name along PATH; never through a shell.
+// PROGRAM itself when it names a folder (its run then says what is wrong
+// with it), else the first runnable file of that name along PATH; never
+// through a shell.
 std::string programPath(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t from = 0; from <= folders.size();) {
-    std::size_t end = folders.find(':', from);
-    if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > from ? folders.substr(from, end - from) : ".";
-    const std::string candidate = folder + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = end + 1;
-  }
-  return "";
+  std::string file;
+  int lookupError = 0;
+  return platform::findProgram(program, file, lookupError) ? file : "";
 }
 
 void restoreSignals() {

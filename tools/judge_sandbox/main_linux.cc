@@ -30,15 +30,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "bwrap_arguments.h"
 #include "io_linux.h"
+#include "program_lookup.h"
 #include "sandbox_report.h"
 #include "supervisor_linux.h"
 
@@ -66,18 +65,6 @@ void openAt(const std::string& path, int flags, int target, const char* what) {
     if (dup3(fd, target, O_CLOEXEC) < 0) fail(std::string("cannot place ") + what + ": " + errorText(errno));
     close(fd);
   }
-}
-
-std::string findOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t from = 0; from < folders.size();) {
-    const std::size_t end = std::min(folders.find(':', from), folders.size());
-    const std::string candidate = folders.substr(from, end - from) + "/" + name;
-    if (end > from && access(candidate.c_str(), X_OK) == 0) return candidate;
-    from = end + 1;
-  }
-  return "";
 }
 
 // Writes the prefix's bytes into the pipe of this process's standard
@@ -136,8 +123,11 @@ int outerStep(const Options& options) {
   const bool root = geteuid() == 0;
   if (root && options.user < 0) fail("as root, --user must give the run a user of its own");
   if (!root && options.user >= 0) fail("--user needs root");
-  const std::string bwrap = findOnPath("bwrap");
-  if (bwrap.empty()) fail("the sandbox needs bwrap: install the package bubblewrap");
+  std::string bwrap;
+  int lookupError = 0;
+  if (!platform::findProgram("bwrap", bwrap, lookupError)) {
+    fail("the sandbox needs bwrap: install the package bubblewrap");
+  }
   openAt("/proc/self/exe", O_RDONLY, kOwnProgramFd, "judge-sandbox itself");
   // bwrap closes its status file in the sandbox: it gets one of its own.
   if (dup3(kReportFd, kBwrapStatusFd, 0) < 0) fail("cannot place bwrap's status file: " + errorText(errno));
