@@ -17,6 +17,7 @@
 
 #include "command_line.h"
 #include "process.h"
+#include "runner_report.h"
 
 namespace {
 
@@ -215,10 +216,13 @@ void benchRelay(int rounds) {
 
 // ---- Runner -------------------------------------------------------------
 
-// The milliseconds that a runner's report gives, or -1 for "Time limit".
-long reportedMilliseconds(const std::string& report) {
-  if (report.rfind("Time limit", 0) == 0) return -1;
-  return std::atol(report.c_str());
+// The milliseconds of the runner's report (its last line), or -1 for any
+// other report, "Time limit" among them.
+long reportedMilliseconds(std::string report) {
+  while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+  const std::size_t lineStart = report.rfind('\n');
+  const auto ms = runtimer::reportedTime(lineStart == std::string::npos ? report : report.substr(lineStart + 1));
+  return ms ? *ms : -1;
 }
 
 const char* kTrue = "/bin/true";

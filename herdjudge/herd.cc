@@ -148,4 +148,16 @@ std::string printable(const std::string& text, std::size_t limit) {
   return out;
 }
 
+std::string herdAnnouncement(const Herd& herd) {
+  std::string text = std::to_string(herd.cowCount) + " " + std::to_string(herd.attributeCount) + "\n";
+  for (int cow = 0; cow < herd.cowCount; ++cow) {
+    for (int a = 0; a < herd.attributeCount; ++a) {
+      text += a == 0 ? "" : " ";
+      text += static_cast<char>('X' + herd.values[cow][a]);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 }  // namespace herdjudge

@@ -42,6 +42,12 @@ HerdReading readHerd(ByteSource& file);
 
 AnswerMaskTable buildAnswerMasks(const Herd& herd);
 
+// The herd as a contestant that reads it from its standard input receives
+// it, before it asks anything: the cow count and the attribute count on one
+// line, then one line per cow with its values as single letters (X, Y, Z)
+// separated by blanks.
+std::string herdAnnouncement(const Herd& herd);
+
 // `text` with every byte outside printable ASCII shown as \xNN, cut after
 // `limit` bytes, for quoting input in a one-line diagnostic.
 std::string printable(const std::string& text, std::size_t limit = 40);

@@ -84,6 +84,14 @@ TEST(HerdTest, AcceptsSignsAndIgnoresTokensAfterTheLastValue) {
   EXPECT_EQ(reading.herd.values[2][0], 0);
 }
 
+// A contestant that takes the herd on its standard input gets it in one
+// form, whatever the file's layout and words.
+TEST(HerdTest, AnnouncementHasOneLinePerCowOfSingleLetters) {
+  HerdReading reading = read("+3 2 Zed\tY\n\nXX YYY X Z trailing words");
+  ASSERT_TRUE(reading.ok) << reading.error;
+  EXPECT_EQ(herdAnnouncement(reading.herd), "3 2\nZ Y\nX Y\nX Z\n");
+}
+
 // Herds that cannot be judged stop the grader before the dialogue: one
 // diagnostic line naming the file and the fault, nothing on standard
 // output, an empty verdict and exit status 2.

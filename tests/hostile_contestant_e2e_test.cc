@@ -50,6 +50,8 @@ TEST_F(PosixHostileContestant, GetsItsOwnVerdictAndHarmsNoLaterRun) {
       {"lingers", "WRONG", 0},
       // The grader's DONE counts although a process still holds the output.
       {"keeps-output-open " + model.string(), "OK", 10},
+      // Once the grader has ended, the contestant's input ends too.
+      {"reads-on-after " + model.string(), "OK", 10},
       {"fork-storm 3000", "WRONG", 0},
       {"floods 64", "format fault", 0},
       {"floods 64 lf", "format fault", 0},

@@ -55,6 +55,8 @@
 //   exits N              ends with status N
 //   throws-bad-alloc MIB asks C++ for MIB mebibytes at once (std::bad_alloc
 //                        under the limit ends it by SIGABRT)
+//   reads-on-after P     runs the program P (a real player) on its own input
+//                        and output, then reads its input to the end
 //   talks-on-stderr P    writes lines on standard error, then becomes P
 //   floods-stderr MIB P  writes MIB mebibytes on standard error, then
 //                        becomes P
@@ -636,6 +638,18 @@ int main(int argc, char** argv) {
   } else if (mode == "throws-bad-alloc" && argc > 2) {
     std::vector<char> memory(static_cast<std::size_t>(std::atol(argv[2])) << 20, 'b');
     say("allocated " + std::to_string(memory.back()));
+  } else if (mode == "reads-on-after" && argc > 2) {
+    // An honest program that reads on after its last reply: its run ends
+    // only once the input ends.
+    const pid_t player = fork();
+    if (player == 0) {
+      execv(argv[2], argv + 2);
+      _exit(127);
+    }
+    waitpid(player, nullptr, 0);
+    char chunk[4096];
+    while (read(STDIN_FILENO, chunk, sizeof chunk) > 0) {
+    }
   } else if (mode == "talks-on-stderr" && argc > 2) {
     talksOnStderr(argv + 2);
   } else if (mode == "floods-stderr" && argc > 3) {

@@ -175,7 +175,7 @@ std::vector<herdpack::HerdTest> loadTests(const std::vector<fs::path>& given) {
       if (!run.ok) throw Failure("cannot pack this herd: " + run.error);
       herdjudge::StringSource source(given);
       // Packed as the contestant receives it: one cow per line.
-      std::string text = herdpack::herdAnnouncement(herdjudge::readHerd(source).herd);
+      std::string text = herdjudge::herdAnnouncement(herdjudge::readHerd(source).herd);
       tests.push_back({name, text, run.optimum, run.interaction});
     }
   }

@@ -20,7 +20,7 @@ std::string filledStatement(const PackOptions& options) {
                        {"name", options.shortName},
                        {"time_limit", std::to_string(options.timeLimitSeconds)},
                        {"memory_limit", std::to_string(options.memoryLimitMb)},
-                       {"full_score", "10"}});
+                       {"full_score", std::to_string(kFullScore)}});
 }
 
 // A YAML string in double quotes, so that a title with ':' or '#' stays a
@@ -103,7 +103,7 @@ struct Expectation {
 };
 
 const Expectation kExpectations[] = {
-    {"model_contestant", 10, "accepted", "accepted", "CORRECT"},
+    {"model_contestant", kFullScore, "accepted", "accepted", "CORRECT"},
     {"asks_one_too_many", 8, "partially_accepted", "accepted", "CORRECT"},
     {"claims_wrong_cow", 0, "wrong_answer", "wrong_answer", "WRONG-ANSWER"},
     {"claims_too_early", 0, "wrong_answer", "wrong_answer", "WRONG-ANSWER"},
@@ -182,7 +182,8 @@ Package cmsPackage(const PackOptions& options, const std::vector<HerdTest>& samp
   Package p;
   std::vector<HerdTest> tests = samples;
   tests.insert(tests.end(), secret.begin(), secret.end());
-  std::string yaml = "# Made by herdpack. Each test is worth 10 points (total_value / n_input);\n"
+  std::string yaml = "# Made by herdpack. Each test is worth " + std::to_string(kFullScore) +
+                     " points (total_value / n_input);\n"
                      "# the manager's outcome of 0.0 to 1.0 scales them.\n"
                      "name: " + yamlString(options.shortName) + "\ntitle: " + yamlString(options.title) +
                      "\nprimary_language: " + yamlString(options.language) +
@@ -216,7 +217,8 @@ Package cmsPackage(const PackOptions& options, const std::vector<HerdTest>& samp
   p.push_back({"sol/README.txt",
                "Contestants read and write standard input and output (user_io: std_io);\n"
                "this task needs no stub. model_contestant.cpp is the reference solution:\n"
-               "it reads the herd from standard input and scores 10 points on every test.\n"});
+               "it reads the herd from standard input and scores " + std::to_string(kFullScore) +
+                   " points on every test.\n"});
   return p;
 }
 

@@ -124,7 +124,7 @@ class ContestJudge {
   RunIdentity identityOf(const RunKey& key) const {
     const SubmissionRuns& submission = results_.submissions[key.submission];
     return {submission.name, submission.command, results_.herds[key.herd].path.string(), judging_.setup.timeLimitMs,
-            judging_.memoryLimitMb, judging_.setup.sandboxed};
+            judging_.memoryLimitMb, judging_.setup.sandboxed, judging_.setup.herdOnStdin};
   }
 
   // With --resume, takes the run's recorded outcome; otherwise, or when

@@ -8,6 +8,21 @@
 namespace fs = std::filesystem;
 
 namespace judgeall {
+namespace {
+
+// A herd of a folder is named by the folder as given and its file name,
+// joined by '/', or by the system's own other separator (Windows' '\')
+// where the folder is written with that one alone, so that its name reads
+// as the judge wrote the folder, on every system.
+fs::path herdInFolder(const std::string& folder, const fs::path& file) {
+  const char preferred = static_cast<char>(fs::path::preferred_separator);
+  const bool onlyPreferred = folder.find('/') == std::string::npos && folder.find(preferred) != std::string::npos;
+  const char separator = onlyPreferred ? preferred : '/';
+  const bool endsInSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == preferred);
+  return folder + (endsInSeparator ? "" : std::string(1, separator)) + file.string();
+}
+
+}  // namespace
 
 std::vector<fs::path> collectHerds(const std::vector<std::string>& arguments) {
   std::vector<fs::path> herds;
@@ -16,11 +31,11 @@ std::vector<fs::path> collectHerds(const std::vector<std::string>& arguments) {
     if (fs::is_directory(path)) {
       std::vector<fs::path> found;
       for (const auto& entry : fs::directory_iterator(path)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".in") found.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".in") found.push_back(entry.path().filename());
       }
       if (found.empty()) throw UsageError("no *.in herd files in " + argument);
       std::sort(found.begin(), found.end());
-      herds.insert(herds.end(), found.begin(), found.end());
+      for (const fs::path& file : found) herds.push_back(herdInFolder(argument, file));
     } else if (fs::is_regular_file(path)) {
       herds.push_back(path);
     } else {

@@ -39,6 +39,16 @@ TEST_F(Herds, ArgumentsKeepTheirOrderAndFilesNeedNoSuffix) {
   EXPECT_EQ(namesOf(herds), (std::vector<std::string>{"z.in", "set/a.in", "set/b.in", "herd.txt"}));
 }
 
+// A herd is named by the folder exactly as given, joined by '/' on every
+// system (the reports and the kept folders' records name it so).
+TEST_F(Herds, NamesFollowTheFolderAsWritten) {
+  placeFile(dir / "set" / "a.in", "");
+  const std::string folder = (dir / "set").string();
+  EXPECT_EQ(collectHerds({folder}).at(0).string(), folder + "/a.in");
+  EXPECT_EQ(collectHerds({folder + "/"}).at(0).string(), folder + "/a.in");
+  EXPECT_EQ(collectHerds({folder + "/./"}).at(0).string(), folder + "/./a.in");
+}
+
 TEST_F(Herds, RefusesWhatHoldsNoHerd) {
   placeFile(dir / "fine.in", "");
   placeFile(dir / "others" / "notes.txt", "");

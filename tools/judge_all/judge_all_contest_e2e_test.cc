@@ -63,12 +63,14 @@ TEST_F(JudgeAllContest, StandingsAndReportsNameEveryHerdByItsPath) {
                           "wrong=" + helperPath("claims_wrong_cow"), "--report", "standings.json", "herds", "set2",
                           "c.in"});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_TRUE(contains(run.out, "rank  submission  total   1   2   3\n"
-                                "   1  model          30  10  10  10\n"
-                                "   2  greedy         24   8   8   8\n"
-                                "   3  wrong           0   0   0   0\n")) << run.out;
-  EXPECT_TRUE(contains(run.out, "herd 1: herds/herd-001.in: 4 cows, 2 attributes, optimum 2\n"
-                                "herd 2: set2/herd-001.in: 10 cows, 3 attributes, optimum 4\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, testsupport::withLineEnds("rank  submission  total   1   2   3\n"
+                                                         "   1  model          30  10  10  10\n"
+                                                         "   2  greedy         24   8   8   8\n"
+                                                         "   3  wrong           0   0   0   0\n")))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, testsupport::withLineEnds("herd 1: herds/herd-001.in: 4 cows, 2 attributes, optimum 2\n"
+                                                         "herd 2: set2/herd-001.in: 10 cows, 3 attributes, optimum 4\n")))
+      << run.out;
   const std::string json = readFile(dir / "standings.json");
   for (const char* part : {"\"path\": \"herds/herd-001.in\"", "\"path\": \"set2/herd-001.in\"", "\"max_total\": 30",
                            "{\"name\": \"greedy\", \"command\": ", "\"rank\": 2, \"total\": 24"}) {
@@ -76,14 +78,16 @@ TEST_F(JudgeAllContest, StandingsAndReportsNameEveryHerdByItsPath) {
   }
 }
 
-// A program that never writes a line is told to flush.
+// A program that never writes a line is told to flush. The limit leaves
+// room for a slow start of the sandbox (under wine, seconds), before which
+// a time limit is the judge's failure.
 TEST_F(JudgeAllContest, TimeLimitWithoutALineAsksForAFlush) {
-  const auto run = judge({"--time-limit", "1000", "--report", "r.csv", helperPath("never_answers"), "c.in"});
+  const auto run = judge({"--time-limit", "4000", "--report", "r.csv", helperPath("never_answers"), "c.in"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const auto rows = testsupport::readReport(dir / "r.csv");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].verdict, "Time limit");
-  EXPECT_EQ(rows[0].detail, "no end within 1000 ms; no line received: does the program flush its output?");
+  EXPECT_EQ(rows[0].detail, "no end within 4000 ms; no line received: does the program flush its output?");
 }
 
 TEST_F(JudgeAllContest, PathsToWriteAreTriedBeforeTheFirstHerd) {

@@ -110,7 +110,8 @@ TEST_F(JudgeAll, FaultyContestantsGetTheirVerdicts) {
       {"claims_too_early", "60000", "WRONG", 0, "The following cows are still consistent with the answers given:"},
       {"claims_wrong_cow", "60000", "WRONG", 0, "Your program claims the solution is cow"},
       {"sends_malformed_line", "60000", "format fault", 0, "Wrong: unexpected input format: Q 1 x"},
-      {"never_answers", "1000", "Time limit", 0, "no end within 1000 ms"},
+      // Room for a slow start of the sandbox (under wine, seconds).
+      {"never_answers", "4000", "Time limit", 0, "no end within 4000 ms"},
       // abort(): SIGABRT on Linux, status 3 on Windows.
       {"crashes_after_a_question", "60000", "Run error", 0, ""},
   };
@@ -183,10 +184,26 @@ TEST_F(JudgeAll, HerdTheGraderRefusesIsAJudgeError) {
     EXPECT_NE(rows[1].verdict, "judge error") << contestant;
     EXPECT_NE(run.err.find("judge-all: " + (herds / "alike.in").string() + " cannot be judged: cows 1 and 3 are alike"),
               std::string::npos) << run.err;
-    EXPECT_NE(run.out.find(" of 10\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(testsupport::withLineEnds(" of 10\n")), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(dir / "kept" / "001-alike"));
     fs::remove_all(dir / "kept");
   }
+}
+
+// With --herd-on-stdin the herd comes first on the contestant's input, in
+// the one form that the contest systems' packages send, and the model,
+// told to read it there, scores as it does from guess.in.
+TEST_F(JudgeAll, HerdOnStdinComesFirstAsThePackagesSendIt) {
+  fs::create_directories(herds);
+  writeFile(herds / "odd-layout.in", "2 1\n\nYes\tZed trailing words\n");
+  fs::copy_file(kSamples / "herds" / "10-cows-3-attributes.in", herds / "ten.in");
+  const std::string contestant = "\"" + targetPath("model-contestant") + "\" -";
+  const auto run = judge(contestant, {"--herd-on-stdin", "--time-limit", "60000", "--keep", (dir / "kept").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto rows = readReport(dir / "report.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  expectOptimalEverywhere(rows);
+  EXPECT_EQ(readFile(dir / "kept" / rows[0].folder / "herd.stdin"), "2 1\nY\nZ\n");
 }
 
 TEST_F(JudgeAll, RefusesWhatCannotRun) {
@@ -215,6 +232,25 @@ TEST_F(JudgeAll, RefusesWhatCannotRun) {
     EXPECT_EQ(run.exitCode, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The contestant's folder holds guess.in, or, with --herd-on-stdin, not:
+// a program that claims at once only where it finds guess.in tells which.
+TEST_F(JudgeAll, PosixHerdOnStdinLeavesNoGuessIn) {
+  fs::create_directories(herds);
+  writeFile(herds / "two.in", "2 1\nX\nY\n");
+  const std::string contestant = "/bin/sh -c \"test -e guess.in && echo 'C 1'; exit 0\"";
+  struct Case { std::vector<std::string> options; const char* verdict; };
+  const Case cases[] = {{{}, "WRONG"}, {{"--herd-on-stdin"}, "format fault"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--time-limit", "60000"});
+    const auto run = judge(contestant, options);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto rows = readReport(dir / "report.csv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].verdict, c.verdict) << rows[0].detail;
   }
 }
 

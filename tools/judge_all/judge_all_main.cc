@@ -34,6 +34,7 @@ JudgeSetup makeSetup(const Options& options, const char* argv0) {
   setup.herdjudge = toolPath(tools, "herdjudge");
   setup.timeLimitMs = options.timeLimitMs;
   setup.sandboxed = options.sandboxed;
+  setup.herdOnStdin = options.herdOnStdin;
   setup.limits.memoryMb = options.memoryLimitMb;
   return setup;
 }

@@ -1,13 +1,16 @@
 #include "judging.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "command_line.h"
+#include "herd.h"
 #include "relay_output.h"
 #include "result_text.h"
 #include "runner_report.h"
+#include "stdio_streams.h"
 
 namespace judgeall {
 namespace {
@@ -281,10 +284,39 @@ namespace {
 // The command line of relay's first child: the contestant in its sandbox,
 // or under the sandbox's supervisor alone when the judge turned the
 // sandbox off.
+// Writes the herd as the contest systems' packages send it to the
+// contestant, from the run's guess.in; false, with the judge error, when
+// it cannot.
+bool writeHerdOnStdin(const std::filesystem::path& workDir, HerdOutcome& outcome) {
+  // Read as the grader reads it, in text mode.
+  std::FILE* herd = std::fopen((workDir / "guess.in").string().c_str(), "r");
+  herdjudge::HerdReading reading;
+  if (herd == nullptr) {
+    reading.error = "the file cannot be opened";
+  } else {
+    herdjudge::FileSource source(herd);
+    reading = herdjudge::readHerd(source);
+    std::fclose(herd);
+  }
+  if (!reading.ok) {
+    judgeError(outcome, "cannot read the herd for the contestant's standard input: " + reading.error);
+    return false;
+  }
+  std::ofstream out(workDir / kHerdOnStdinFile, std::ios::binary);
+  out << herdjudge::herdAnnouncement(reading.herd);
+  out.close();
+  if (!out) {
+    judgeError(outcome, std::string("cannot write ") + kHerdOnStdinFile + " into " + workDir.string());
+    return false;
+  }
+  return true;
+}
+
 std::string contestantCommandLine(const JudgeSetup& setup, const std::filesystem::path& workDir, int slot) {
   SandboxedRun run;
   run.contestant = setup.contestant;
-  run.herdFile = workDir / "guess.in";
+  if (setup.herdOnStdin) run.stdinPrefixFile = workDir / kHerdOnStdinFile;
+  else run.herdFile = workDir / "guess.in";
   run.runDir = workDir;
   run.scratchDir = workDir.string() + ".scratch";
   run.runsRoot = setup.runsRoot;
@@ -331,6 +363,7 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
     judgeError(outcome, "cannot copy the herd: " + error.message());
     return outcome;
   }
+  if (setup.herdOnStdin && !writeHerdOnStdin(workDir, outcome)) return outcome;
 
   RunArtifacts artifacts;
   const std::string relayLine = platform::joinCommandLine(

@@ -77,6 +77,9 @@ struct JudgeSetup {
   std::vector<std::string> contestant;  // program (an absolute path) and arguments
   int timeLimitMs = 10000;
   bool sandboxed = true;
+  // The herd comes first on the contestant's standard input (from the
+  // run's herd.stdin), and the contestant's folder holds no guess.in.
+  bool herdOnStdin = false;
   SandboxLimits limits;
   std::filesystem::path runsRoot;       // the folder of all runs' folders
   // Once set, a run under way is ended at once (its outcome then means
@@ -84,9 +87,14 @@ struct JudgeSetup {
   const std::atomic<bool>* stop = nullptr;
 };
 
+// The file of a run's folder that holds the herd as the contestant reads it
+// on its standard input, with --herd-on-stdin.
+inline constexpr const char* kHerdOnStdinFile = "herd.stdin";
+
 // Judges one herd, which herdcheck found fit to judge, in `workDir`, which
-// must not exist yet; it is made and keeps the herd (guess.in), result.txt,
-// logfile.log and runtimer's output. The herd's size and optimum are the
+// must not exist yet; it is made and keeps the herd (guess.in, and
+// herd.stdin with herdOnStdin), result.txt, logfile.log and runtimer's
+// output. The herd's size and optimum are the
 // caller's to fill in. `slot` tells the runs that are under way at the same
 // time apart (0 to jobs - 1).
 HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herdFile,

@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "                    0: no limit)\n"
     "  --no-sandbox      run the contestant as yourself, in the grader's folder: only for\n"
     "                    trusted programs, since scores can then be forged\n"
+    "  --herd-on-stdin   give the herd on the contestant's standard input, before the\n"
+    "                    dialogue, as the contest systems' packages do (kept as herd.stdin),\n"
+    "                    and no guess.in; not with --no-sandbox\n"
     "Ctrl-C or a termination request stops judging: the runs under way are ended and not\n"
     "counted; the table and the reports show what was judged.\n"
     "Exit status: 0 when every run was judged, 1 when a run met a judge error, a herd\n"
@@ -108,6 +111,10 @@ Options parseArguments(const std::vector<std::string>& arguments) {
       options.resume = true;
       continue;
     }
+    if (arg == "--herd-on-stdin") {
+      options.herdOnStdin = true;
+      continue;
+    }
     if (i + 1 == arguments.size()) throw UsageError(arg + " wants a value");
     const std::string& value = arguments[++i];
     if (arg == "--time-limit") options.timeLimitMs = parseCount(value, arg, 1, 3600000);
@@ -123,6 +130,12 @@ Options parseArguments(const std::vector<std::string>& arguments) {
     else throw UsageError("unknown option \"" + arg + "\"");
   }
   if (!options.rejudge.empty()) options.resume = true;
+  // Without the sandbox the contestant runs in the grader's folder, where
+  // the grader's guess.in would be in its sight after all.
+  if (options.herdOnStdin && !options.sandboxed) {
+    throw UsageError("--herd-on-stdin needs the sandbox: with --no-sandbox the contestant runs in the grader's "
+                     "folder, which holds guess.in");
+  }
   if (options.resume && !options.keep) {
     throw UsageError(std::string(options.rejudge.empty() ? "--resume" : "--rejudge") +
                      " wants the --keep folder of the runs");

@@ -30,6 +30,9 @@ struct Options {
   int jobs = 1;
   int memoryLimitMb = SandboxLimits{}.memoryMb;
   bool sandboxed = true;
+  // --herd-on-stdin: the herd comes first on the contestant's standard
+  // input, as the contest systems' packages send it, and no guess.in.
+  bool herdOnStdin = false;
   // --resume: the --keep folder may hold the runs of an earlier call;
   // --rejudge HERD: those of these herds are judged again (implies --resume).
   bool resume = false;

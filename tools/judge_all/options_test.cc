@@ -16,7 +16,9 @@ TEST(Options, DefaultsWithOnlyContestantAndHerd) {
   EXPECT_EQ(options.jobs, 1);
   EXPECT_EQ(options.memoryLimitMb, 1024);
   EXPECT_TRUE(options.sandboxed);
+  EXPECT_FALSE(options.herdOnStdin);
   EXPECT_FALSE(options.keep || options.report || options.tools);
+  EXPECT_TRUE(parseArguments({"./solution", "--herd-on-stdin", "herds"}).herdOnStdin);
 }
 
 TEST(Options, EveryOptionAnywhereOnTheLine) {
@@ -117,6 +119,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{}, "a contestant command line and at least one herd are needed"},
       {{"./solution"}, "a contestant command line and at least one herd are needed"},
       {{"--no-sandbox", "./solution"}, "a contestant command line and at least one herd are needed"},
+      {{"--herd-on-stdin", "--no-sandbox", "./solution", "h"},
+       "--herd-on-stdin needs the sandbox: with --no-sandbox the contestant runs in the grader's folder, which holds "
+       "guess.in"},
       {{"--jobs", "0", "c", "h"}, "--jobs wants a number from 1 to 64, not \"0\""},
       {{"--jobs", "65", "c", "h"}, "--jobs wants a number from 1 to 64, not \"65\""},
       {{"--jobs", "4x", "c", "h"}, "--jobs wants a number from 1 to 64, not \"4x\""},

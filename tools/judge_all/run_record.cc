@@ -39,7 +39,8 @@ std::map<std::string, std::string> identityFields(const RunIdentity& run) {
           {"herd", shownText(run.herd)},
           {"time-limit-ms", std::to_string(run.timeLimitMs)},
           {"memory-limit-mb", std::to_string(run.memoryLimitMb)},
-          {"sandbox", run.sandboxed ? "yes" : "no"}};
+          {"sandbox", run.sandboxed ? "yes" : "no"},
+          {"herd-on-stdin", run.herdOnStdin ? "yes" : "no"}};
 }
 
 }  // namespace

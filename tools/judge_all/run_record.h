@@ -20,6 +20,7 @@ struct RunIdentity {
   std::string submission, command, herd;
   int timeLimitMs = 0, memoryLimitMb = 0;
   bool sandboxed = true;
+  bool herdOnStdin = false;
 };
 
 // The record's text; every text in it is shown text, one line each.

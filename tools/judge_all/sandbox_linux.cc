@@ -11,9 +11,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "command_line.h"
+#include "program_lookup.h"
 #include "run_command.h"
 #include "sandbox.h"
 #include "sandbox_report.h"
@@ -32,15 +32,6 @@ constexpr long kFirstUserId = 1900000000;
 // id, so that runs of two judge-alls at the same time do not share a user
 // either and one's processes never count against the other's limit.
 long runUserId(int slot) { return kFirstUserId + (getpid() % (1L << 20)) * 64 + slot; }
-
-bool onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && isRunnable(fs::path(folder) / name)) return true;
-  }
-  return false;
-}
 
 fs::path judgeSandbox() { return ownProgramFolder("") / "judge-sandbox"; }
 
@@ -63,7 +54,9 @@ std::string readStart(const fs::path& file) {
 std::string sandboxedCommandLine(const SandboxedRun& run) { return platform::joinCommandLine(commandWords(run)); }
 
 std::string sandboxProblem() {
-  if (!onPath("bwrap")) return "the sandbox needs bwrap: install the package bubblewrap";
+  std::string bwrap;
+  int lookupError = 0;
+  if (!platform::findProgram("bwrap", bwrap, lookupError)) return "the sandbox needs bwrap: install the package bubblewrap";
   if (!isRunnable(judgeSandbox())) {
     return "the sandbox needs judge-sandbox beside judge-all (" + judgeSandbox().string() + ")";
   }

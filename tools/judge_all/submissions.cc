@@ -37,7 +37,7 @@ void addFolder(const fs::path& folder, std::vector<SubmissionEntry>& found, std:
   if (files.empty()) throw UsageError("--submissions " + folder.string() + ": no executable file in it");
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
-    const std::string name = file.filename().string();
+    const std::string name = programName(file);
     if (const std::string why = whyNotSubmissionName(name); !why.empty())
       throw UsageError("--submissions: " + file.string() + " cannot name a submission: " + why + "; rename the file");
     found.push_back({name, platform::quoteArgument(file.string())});

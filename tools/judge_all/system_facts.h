@@ -18,6 +18,10 @@ std::filesystem::path ownProgramFolder(const char* argv0);
 // "relay.exe" on Windows).
 std::string programFileName(const std::string& name);
 
+// The name of the program in `file`: its file name, without the .exe or
+// .com that Windows' programs end in.
+std::string programName(const std::filesystem::path& file);
+
 // Whether `file` is a program that can be started.
 bool isRunnable(const std::filesystem::path& file);
 

@@ -17,6 +17,8 @@ std::filesystem::path ownProgramFolder(const char* argv0) {
 
 std::string programFileName(const std::string& name) { return name; }
 
+std::string programName(const std::filesystem::path& file) { return file.filename().string(); }
+
 bool isRunnable(const std::filesystem::path& file) {
   struct stat info{};
   return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0;

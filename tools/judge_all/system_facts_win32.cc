@@ -20,13 +20,25 @@ std::filesystem::path ownProgramFolder(const char* argv0) {
 
 std::string programFileName(const std::string& name) { return name + ".exe"; }
 
-bool isRunnable(const std::filesystem::path& file) {
-  // Only programs proper: the system would run a .bat or .cmd file through
-  // its command shell.
-  std::error_code error;
+namespace {
+
+// Only programs proper: the system would run a .bat or .cmd file through
+// its command shell.
+bool hasProgramExtension(const std::filesystem::path& file) {
   std::string extension = file.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return (extension == ".exe" || extension == ".com") && std::filesystem::is_regular_file(file, error);
+  return extension == ".exe" || extension == ".com";
+}
+
+}  // namespace
+
+std::string programName(const std::filesystem::path& file) {
+  return (hasProgramExtension(file) ? file.stem() : file.filename()).string();
+}
+
+bool isRunnable(const std::filesystem::path& file) {
+  std::error_code error;
+  return hasProgramExtension(file) && std::filesystem::is_regular_file(file, error);
 }
 
 }  // namespace judgeall

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -71,16 +72,6 @@ bool becomeUser(long long id) {
   return setgroups(0, nullptr) == 0 && setresgid(group, group, group) == 0 && setresuid(user, user, user) == 0;
 }
 
-// PROGRAM itself when it names a folder (its run then says what is wrong
-// with it), else the first runnable file of that name along PATH; never
-// through a shell.
-std::string programPath(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
-  std::string file;
-  int lookupError = 0;
-  return platform::findProgram(program, file, lookupError) ? file : "";
-}
-
 void restoreSignals() {
   sigset_t none;
   sigemptyset(&none);
@@ -95,7 +86,10 @@ const char* startStepName(int step) {
 }
 
 ContestantStart::ContestantStart(const Options& options, int stderrPipe)
-    : options_(options), stderrPipe_(stderrPipe), program_(programPath(options.program[0])) {
+    : options_(options), stderrPipe_(stderrPipe) {
+  // Looked up here, in the supervisor, so that the child only execs; a
+  // name that is found nowhere leaves the reason for the child to report.
+  if (!platform::findProgram(options.program[0], program_, lookupError_)) program_.clear();
   for (const std::string& word : options.program) argv_.push_back(const_cast<char*>(word.c_str()));
   argv_.push_back(nullptr);
 }
@@ -123,7 +117,7 @@ void ContestantStart::becomeContestant(StartFailure& failure) const {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failAt(failure, kNoNewPrivileges);
     if (!loadSyscallFilter()) failAt(failure, kFilter);
   }
-  errno = ENOENT;
+  errno = lookupError_;
   if (!program_.empty()) execv(program_.c_str(), argv_.data());
   failAt(failure, kProgram);
 }

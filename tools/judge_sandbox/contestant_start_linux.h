@@ -42,6 +42,7 @@ class ContestantStart {
   const Options& options_;
   int stderrPipe_;
   std::string program_;     // the path to run; empty when none was found
+  int lookupError_ = 0;     // why none was found (an errno value)
   std::vector<char*> argv_;
 };
 

@@ -30,14 +30,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "bwrap_arguments.h"
-#include "io_linux.h"
 #include "program_lookup.h"
+#include "io_linux.h"
 #include "sandbox_report.h"
 #include "supervisor_linux.h"
 
@@ -49,8 +51,6 @@ namespace report = sandboxreport;
 constexpr const char* kSuperviseMode = "--supervise";
 // What the supervisor is given for a file that it takes as an open one.
 constexpr const char* kInheritedFile = "inherited";
-// The largest prefix of the contestant's standard input.
-constexpr long long kMaxPrefixBytes = 1 << 20;
 
 [[noreturn]] void fail(const std::string& why) {
   writeAll(kReportFd, report::record(report::kError, why));
@@ -73,7 +73,7 @@ void openAt(const std::string& path, int flags, int target, const char* what) {
 void writeStdinPrefix(const std::string& path) {
   std::string bytes;
   bool whole = false;
-  if (!readFile(path.c_str(), bytes, kMaxPrefixBytes, &whole)) {
+  if (!readFile(path.c_str(), bytes, kMaxStdinPrefixBytes, &whole)) {
     fail("cannot open the standard input's prefix " + path + ": " + errorText(errno));
   }
   if (!whole) fail("the standard input's prefix " + path + " is larger than 1 MiB");
@@ -125,9 +125,8 @@ int outerStep(const Options& options) {
   if (!root && options.user >= 0) fail("--user needs root");
   std::string bwrap;
   int lookupError = 0;
-  if (!platform::findProgram("bwrap", bwrap, lookupError)) {
+  if (!platform::findProgram("bwrap", bwrap, lookupError))
     fail("the sandbox needs bwrap: install the package bubblewrap");
-  }
   openAt("/proc/self/exe", O_RDONLY, kOwnProgramFd, "judge-sandbox itself");
   // bwrap closes its status file in the sandbox: it gets one of its own.
   if (dup3(kReportFd, kBwrapStatusFd, 0) < 0) fail("cannot place bwrap's status file: " + errorText(errno));

@@ -2,11 +2,13 @@
 // judge-all has no bubblewrap. relay starts it as its first child, with
 // the options of sandbox_options.h:
 //
-//   judge-sandbox --report FILE --stderr FILE --folder DIR --herd FILE
-//                 [--memory-mb N] [--processes N] -- PROGRAM ARG...
+//   judge-sandbox --report FILE --stderr FILE --folder DIR [--herd FILE]
+//                 [--stdin-prefix FILE] [--memory-mb N] [--processes N]
+//                 -- PROGRAM ARG...
 //
 // The contestant gets DIR as its own working folder (made if need be) with a
-// read-only copy of the herd as guess.in, and TEMP and TMP pointing there;
+// read-only copy of the herd as guess.in (with --herd), and TEMP and TMP
+// pointing there;
 // it runs in a job that limits the memory of the whole job (unless N is 0)
 // and the number of processes, takes away the desktop, the clipboard and
 // the handles of other programs' windows, and ends everything in it when
@@ -14,7 +16,8 @@
 // privileges, without the Administrators group and at low integrity, so
 // that it cannot write the grader's folder (whose files are also hidden
 // from reading), nor any other file of the judge. Its standard input and
-// output are this program's; its standard error goes into a pipe of which
+// output are this program's (with --stdin-prefix, its input is a pipe that
+// this program fills with the prefix's bytes and then with its own input); its standard error goes into a pipe of which
 // the first 64 KiB are kept in the --stderr file and the rest counted.
 //
 // The report (sandbox_report.h) is the same as on Linux: the job's peak
@@ -25,8 +28,7 @@
 // line beginning with "judge-sandbox: " on standard error; status 125.
 //
 // --no-isolation runs the contestant as this program runs, in its folder,
-// in a job without limits, for the same report. --user and --stdin-prefix
-// are refused here; the other Linux options (--expose, --hide, --file-mb,
+// in a job without limits, for the same report. --user is refused here; the other Linux options (--expose, --hide, --file-mb,
 // --scratch-mb, --open-files) are taken and have no effect.
 //
 //   judge-sandbox --probe
@@ -70,8 +72,7 @@ void note(const std::string& record) {
   }
 }
 
-[[noreturn]] void failSandbox(const std::string& what, DWORD error) {
-  const std::string why = what + ": " + platform::systemMessage(error);
+[[noreturn]] void failSandbox(const std::string& why) {
   if (reportFile != INVALID_HANDLE_VALUE) {
     note(report::record(report::kError, why));
   } else {
@@ -79,6 +80,10 @@ void note(const std::string& record) {
     std::fflush(stderr);
   }
   ExitProcess(kSandboxFailure);
+}
+
+[[noreturn]] void failSandbox(const std::string& what, DWORD error) {
+  failSandbox(what + ": " + platform::systemMessage(error));
 }
 
 HANDLE createFile(const std::string& path, DWORD access) {
@@ -114,16 +119,18 @@ void prepareFolder(const Options& options) {
   if (!CreateDirectoryA(options.folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     failSandbox("cannot make the folder " + options.folder, GetLastError());
   }
-  const std::string guess = options.folder + "\\guess.in";
-  if (!CopyFileA(options.herdFile.c_str(), guess.c_str(), FALSE)) {
-    failSandbox("cannot copy the herd to " + guess, GetLastError());
-  }
   // Where labels are refused, the contestant keeps the judge's integrity
   // level (its token could not be lowered either); --probe says so. The
   // herd is read-only by its label, not by its attribute, so that judge-all
   // can remove it with the run's folders.
   label(options.folder, kLowFolder);
-  label(guess, kReadOnlyFile);
+  if (!options.herdFile.empty()) {
+    const std::string guess = options.folder + "\\guess.in";
+    if (!CopyFileA(options.herdFile.c_str(), guess.c_str(), FALSE)) {
+      failSandbox("cannot copy the herd to " + guess, GetLastError());
+    }
+    label(guess, kReadOnlyFile);
+  }
   label(".", kGraderFolder);
   SetEnvironmentVariableA("TEMP", options.folder.c_str());
   SetEnvironmentVariableA("TMP", options.folder.c_str());
@@ -286,6 +293,65 @@ class StderrTaker {
   std::thread thread_;
 };
 
+// The contestant's standard input when it takes a prefix: a pipe that a
+// thread fills with the prefix's bytes, then with this program's own input
+// as it comes, and closes at its end, so that the contestant sees the
+// relay's end of its input as on Linux.
+class PrefixedInput {
+ public:
+  explicit PrefixedInput(const std::string& prefixFile) {
+    if (!readPrefix(prefixFile)) return;
+    if (!CreatePipe(&read_, &write_, nullptr, 0)) {
+      failSandbox("cannot make the contestant's standard input", GetLastError());
+    }
+    std::thread([write = write_, prefix = std::move(prefix_)] {
+      const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+      bool open = writeAll(write, prefix.data(), prefix.size());
+      char chunk[4096];
+      DWORD got = 0;
+      while (open && ReadFile(input, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        open = writeAll(write, chunk, got);
+      }
+      CloseHandle(write);
+    }).detach();
+  }
+  // The pipe's end for the contestant; null without a prefix.
+  HANDLE contestantEnd() const { return read_; }
+  // Once the contestant holds its end, this program's copy goes.
+  void started() {
+    if (read_ != nullptr) CloseHandle(read_);
+    read_ = nullptr;
+  }
+
+ private:
+  bool readPrefix(const std::string& prefixFile) {
+    if (prefixFile.empty()) return false;
+    const HANDLE file = CreateFileA(prefixFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) failSandbox("cannot open the standard input's prefix " + prefixFile, GetLastError());
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0 && prefix_.size() <= judgesandbox::kMaxStdinPrefixBytes) {
+      prefix_.append(chunk, got);
+    }
+    CloseHandle(file);
+    if (prefix_.size() > judgesandbox::kMaxStdinPrefixBytes) failSandbox("the standard input's prefix " + prefixFile + " is larger than 1 MiB");
+    return true;
+  }
+  static bool writeAll(HANDLE pipe, const char* bytes, std::size_t size) {
+    while (size > 0) {
+      DWORD written = 0;
+      if (!WriteFile(pipe, bytes, static_cast<DWORD>(std::min<std::size_t>(size, 65536)), &written, nullptr)) return false;
+      bytes += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  std::string prefix_;
+  HANDLE read_ = nullptr, write_ = nullptr;
+};
+
 long long ownCpuMicroseconds() {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
@@ -304,8 +370,10 @@ int runContestant(const Options& options) {
   if (!CreatePipe(&stderrRead, &stderrWrite, nullptr, 0)) {
     failSandbox("cannot make the contestant's standard error", GetLastError());
   }
+  PrefixedInput input(options.stdinPrefixFile);
   PROCESS_INFORMATION info{};
   platform::ChildStart how;
+  how.input = input.contestantEnd();
   how.error = stderrWrite;
   how.token = options.isolated ? lowRightsToken() : nullptr;
   how.folder = options.isolated ? options.folder.c_str() : nullptr;
@@ -314,6 +382,7 @@ int runContestant(const Options& options) {
   if (DWORD error = platform::createSuspended(platform::joinCommandLine(options.program), how, info)) failSandbox(what, error);
   if (DWORD error = platform::putInJob(job.handle, info)) failSandbox(what + " in its job", error);
   CloseHandle(stderrWrite);
+  input.started();
   StderrTaker stderrTaker(stderrRead, stderrFile);
   if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) failSandbox(what, GetLastError());
 
@@ -439,10 +508,7 @@ int main(int argc, char** argv) {
   try {
     options = judgesandbox::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.user >= 0) throw std::invalid_argument("--user is for Linux");
-    if (!options.stdinPrefixFile.empty()) throw std::invalid_argument("--stdin-prefix is not taken on Windows");
-    if (options.isolated && (options.folder.empty() || options.herdFile.empty())) {
-      throw std::invalid_argument("the sandbox needs --folder and --herd");
-    }
+    if (options.isolated && options.folder.empty()) throw std::invalid_argument("the sandbox needs --folder");
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "judge-sandbox: %s\n", error.what());
     return kSandboxFailure;

@@ -14,6 +14,9 @@
 
 namespace judgesandbox {
 
+// The most that --stdin-prefix may put before the dialogue.
+inline constexpr long long kMaxStdinPrefixBytes = 1 << 20;
+
 struct Options {
   std::string reportFile;       // the run's report (sandbox_report.h), made afresh
   std::string stderrFile;       // the first bytes of the contestant's standard error

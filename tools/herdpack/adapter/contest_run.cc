@@ -10,18 +10,6 @@ namespace herdpack {
 using herdjudge::ByteSource;
 using herdjudge::TextSink;
 
-std::string herdAnnouncement(const herdjudge::Herd& herd) {
-  std::string text = std::to_string(herd.cowCount) + " " + std::to_string(herd.attributeCount) + "\n";
-  for (int cow = 0; cow < herd.cowCount; ++cow) {
-    for (int a = 0; a < herd.attributeCount; ++a) {
-      text += a == 0 ? "" : " ";
-      text += static_cast<char>('X' + herd.values[cow][a]);
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 namespace {
 
 // The contestant's lines, with the herd sent to the contestant just before
@@ -76,7 +64,7 @@ ContestOutcome judgeRun(const std::string& herdName, const std::string& herdText
   // When the herd cannot be read the grader stops before its first read,
   // so this announcement is never sent.
   HerdFirstSource input(fromContestant, toContestant,
-                        reading.ok ? herdAnnouncement(reading.herd) : std::string());
+                        reading.ok ? herdjudge::herdAnnouncement(reading.herd) : std::string());
   herdjudge::StringSink result, errors;
   herdjudge::GraderIo io{input, toContestant, result, errors,
                          [&herdText](const std::string&) -> std::unique_ptr<ByteSource> {

@@ -28,11 +28,6 @@ struct ContestOutcome {
   std::string message;  // the grader's verdict text, or the diagnostic of a judge error
 };
 
-// The herd as the contestant receives it before it asks anything: the cow
-// count and the attribute count on one line, then one line per cow with
-// its values as single letters separated by blanks.
-std::string herdAnnouncement(const herdjudge::Herd& herd);
-
 // Judges the contestant at the other end of `fromContestant` and
 // `toContestant` on the herd file text `herdText` (`herdName` names it in a
 // diagnostic). Once the grader has read the herd and worked out the optimum,

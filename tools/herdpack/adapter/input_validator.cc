@@ -16,7 +16,7 @@ int main() {
     std::fprintf(stderr, "%s\n", reading.error.c_str());
     return 43;
   }
-  if (text != herdpack::herdAnnouncement(reading.herd)) {
+  if (text != herdjudge::herdAnnouncement(reading.herd)) {
     std::fprintf(stderr, "the herd is not written one cow per line, one letter per value\n");
     return 43;
   }
