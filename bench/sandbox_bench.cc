@@ -50,12 +50,13 @@ double childrenCpuMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Milliseconds from the start of `commandLine` in `folder` to its end;
-// negative when it cannot be started.
+// Milliseconds from the start of `commandLine` in `folder` to its end, its
+// output thrown away; negative when it cannot be started.
 double runMs(const std::string& commandLine, const fs::path& folder) {
   platform::StartRequest request;
   request.commandLine = commandLine;
   request.folder = folder.string();
+  request.output = platform::Stream::none();
   platform::Process child;
   platform::Failure failure;
   const auto start = Clock::now();

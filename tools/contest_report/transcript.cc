@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+#include "relay_output.h"
+
 namespace contestreport {
 namespace {
 
@@ -75,15 +77,15 @@ std::optional<TranscriptEntry> parseEntry(const RawLine& line) {
     if (start.size() == length) start.remove_suffix(1);
     --length;
   }
-  if (length == start.size() && (start == "1 terminated" || start == "2 terminated")) {
-    entry.kind = start[0] == '1' ? TranscriptEntry::kContestantEnded : TranscriptEntry::kGraderEnded;
+  const relay::TranscriptEntry read = relay::readTranscriptEntry(start);
+  if (read.kind == relay::TranscriptEntry::kEnd && length == start.size()) {
+    entry.kind = read.child == 1 ? TranscriptEntry::kContestantEnded : TranscriptEntry::kGraderEnded;
     return entry;
   }
-  if (start.size() < 3 || (start[0] != '1' && start[0] != '2') || start[1] != ':' || start[2] != ' ')
-    return std::nullopt;
-  entry.kind = start[0] == '1' ? TranscriptEntry::kContestantLine : TranscriptEntry::kGraderLine;
-  entry.text = std::string(start.substr(3));
-  entry.length = length - 3;
+  if (read.kind != relay::TranscriptEntry::kLine) return std::nullopt;
+  entry.kind = read.child == 1 ? TranscriptEntry::kContestantLine : TranscriptEntry::kGraderLine;
+  entry.text = std::string(read.text);
+  entry.length = length - std::strlen(relay::lineMark(read.child));
   return entry;
 }
 

@@ -25,7 +25,7 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 
   // How closely a count looks; the quickest charges every open file as a
-  // full pipe, leaves epoll watches out, and charges pages that processes
+  // socket, leaves epoll watches out, and charges pages that processes
   // share (after a fork) to each of them.
   struct Look {
     bool files = false;        // open files told apart, epoll watches counted
