@@ -122,11 +122,16 @@ TEST_F(PosixHostileContestant, StandardErrorIsKeptApartAndBounded) {
     EXPECT_EQ(row.verdict, "OK") << row.detail;
     EXPECT_EQ(row.score, 10);
     EXPECT_EQ(readFile(kept("contestant.stderr")), "debug: line 0\ndebug: line 1\ndebug: line 2\n");
+    EXPECT_EQ(row.stderrStart, "debug: line 0 | debug: line 1 | debug: line 2");
   }
   const auto flood = judge(hostile("floods-stderr 8 /bin/true"));
   EXPECT_EQ(flood.verdict, "format fault") << flood.detail;
   EXPECT_EQ(fs::file_size(kept("contestant.stderr")), 65536u);
   EXPECT_EQ(readFile(kept("contestant.stderr")).substr(0, 4), "EEEE");
+  // The run's details show the first of it, cut short.
+  EXPECT_EQ(flood.stderrStart, std::string(160, 'E') + "...");
+  EXPECT_NE(last.out.find("    its standard error began: " + std::string(160, 'E') + "...\n"), std::string::npos)
+      << last.out;
   EXPECT_NE(readFile(kept("sandbox.report")).find("stderr-bytes 8388608\n"), std::string::npos)
       << readFile(kept("sandbox.report"));
 }

@@ -22,7 +22,7 @@ inline std::vector<std::string> judgeAllBaseOptions(bool sanitized) {
 }
 
 struct ReportRow {
-  std::string herd, verdict, detail, folder;
+  std::string herd, verdict, detail, folder, stderrStart;
   int questions = -1, optimum = -1, score = -1, timeMs = -1;
   long long memoryKib = -1;
 };
@@ -54,8 +54,9 @@ inline std::vector<ReportRow> readReport(const std::filesystem::path& csv) {
   };
   const std::size_t herd = column("herd"), verdict = column("verdict"), detail = column("detail"),
                     folder = column("folder"), questions = column("questions"), score = column("score"),
-                    optimum = column("optimum"), time = column("time_ms"), memory = column("memory_kib");
-  if (std::max({herd, verdict, detail, folder, questions, optimum, score, time, memory}) >= header.size())
+                    optimum = column("optimum"), time = column("time_ms"), memory = column("memory_kib"),
+                    stderrStart = column("stderr");
+  if (std::max({herd, verdict, detail, folder, questions, optimum, score, time, memory, stderrStart}) >= header.size())
     return rows;
   while (std::getline(in, line)) {
     const auto f = csvFields(line);
@@ -64,6 +65,7 @@ inline std::vector<ReportRow> readReport(const std::filesystem::path& csv) {
     auto number = [](const std::string& text) { return text.empty() ? -1LL : std::stoll(text); };
     ReportRow row;
     row.herd = f[herd], row.verdict = f[verdict], row.detail = f[detail], row.folder = f[folder];
+    row.stderrStart = f[stderrStart];
     row.questions = static_cast<int>(number(f[questions]));
     row.optimum = static_cast<int>(number(f[optimum])), row.score = std::stoi(f[score]);
     row.timeMs = static_cast<int>(number(f[time])), row.memoryKib = number(f[memory]);

@@ -10,6 +10,7 @@
 #include "relay_output.h"
 #include "result_text.h"
 #include "runner_report.h"
+#include "shown_text.h"
 #include "stdio_streams.h"
 
 namespace judgeall {
@@ -235,6 +236,7 @@ TranscriptSummary summarizeTranscript(std::istream& in) {
 }
 
 void classify(const RunArtifacts& artifacts, int timeLimitMs, HerdOutcome& outcome) {
+  outcome.stderrLines = stderrStartLines(artifacts.stderrStart);
   if (artifacts.transcript) outcome.questions = artifacts.transcript->questions;
   const sandboxreport::Report sandbox = artifacts.sandbox.value_or(sandboxreport::Report{});
   outcome.peakKib = sandbox.peakKib;
@@ -336,6 +338,7 @@ void gatherRun(const std::filesystem::path& workDir, RunArtifacts& artifacts) {
   if (const auto report = readStart(workDir / kSandboxReportFile, kMaxSandboxReportBytes)) {
     artifacts.sandbox = sandboxreport::parse(*report);
   }
+  artifacts.stderrStart = readStderrStart(workDir);
 }
 
 }  // namespace
@@ -387,6 +390,30 @@ HerdOutcome judgeHerd(const JudgeSetup& setup, const std::filesystem::path& herd
 std::optional<std::string> readStart(const std::filesystem::path& file, std::size_t limit) {
   bool whole = true;
   return readBounded(file, limit, whole);
+}
+
+std::vector<std::string> stderrStartLines(const std::string& stderrStart) {
+  constexpr std::size_t kLines = 3, kLineBytes = 160;
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < stderrStart.size() && lines.size() < kLines) {
+    std::size_t end = stderrStart.find('\n', from);
+    if (end == std::string::npos) end = stderrStart.size();
+    std::string line = stderrStart.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const bool cut = line.size() > kLineBytes;
+    if (cut) line.resize(kLineBytes);
+    lines.push_back(shownText(line) + (cut ? "..." : ""));
+  }
+  return lines;
+}
+
+std::string readStderrStart(const std::filesystem::path& runDir) {
+  // Enough for the lines that are shown, however many empty ones come first.
+  constexpr std::size_t kStartBytes = 4096;
+  return readStart(runDir / kContestantStderrFile, kStartBytes).value_or("");
 }
 
 }  // namespace judgeall

@@ -41,6 +41,9 @@ struct HerdOutcome {
   int timeMs = -1;          // -1 without a reported time
   long long peakKib = -1;   // the most memory the run held; -1 without a figure
   std::string detail;       // what went wrong, in a line
+  // The first lines of the contestant's standard error, as shown text
+  // (stderrStartLines); none when it wrote nothing there.
+  std::vector<std::string> stderrLines;
   std::filesystem::path workDir;
 };
 
@@ -68,7 +71,17 @@ struct RunArtifacts {
   std::optional<TranscriptSummary> transcript;  // logfile.log, if it exists
   // judge-sandbox's report (sandbox.report), if the file exists.
   std::optional<sandboxreport::Report> sandbox;
+  std::string stderrStart;  // the start of contestant.stderr
 };
+
+// What is shown of a contestant's standard error: its first 3 lines that
+// are not empty, each as shown text and cut after 160 bytes ("..."), from
+// the start of the file that the sandbox keeps.
+std::vector<std::string> stderrStartLines(const std::string& stderrStart);
+
+// The start of the contestant's standard error that a run's folder keeps
+// (contestant.stderr), as much as stderrStartLines may show.
+std::string readStderrStart(const std::filesystem::path& runDir);
 
 // How the contestant's process ended by its own doing, when that was no
 // clean exit: "killed by SIGSEGV (signal 11)", "exit status 3"; empty

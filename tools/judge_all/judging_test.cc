@@ -297,7 +297,7 @@ TEST(Report, TableCsvAndJson) {
   ok.score = 10, ok.timeMs = 12, ok.peakKib = 2049, ok.workDir = "root/001-a";
   HerdOutcome slow;
   slow.herd = "b,c.in", slow.verdict = Verdict::TimeLimit, slow.detail = "no end within 500 ms",
-  slow.workDir = "root/002-b,c";
+  slow.workDir = "root/002-b,c", slow.stderrLines = {"debug: 3 cows left", "a \\x22quote\\x22"};
   summary.herds = {ok, slow};
 
   std::ostringstream table;
@@ -307,14 +307,15 @@ TEST(Report, TableCsvAndJson) {
             "herds/a.in     4           2          2        2  OK             10       12 ms    3 MB\n"
             "b,c.in         -           -          -        -  Time limit      0  Time limit       -\n"
             "Total score: 10 of 20\n"
-            "  b,c.in: Time limit: no end within 500 ms\n");
+            "  b,c.in: Time limit: no end within 500 ms\n"
+            "    its standard error began: debug: 3 cows left | a \\x22quote\\x22\n");
 
   std::ostringstream csv;
   writeCsv(summary, csv);
   EXPECT_EQ(csv.str(),
-            "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder\n"
-            "herds/a.in,4,2,2,2,OK,10,12,2049,,001-a\n"
-            "\"b,c.in\",,,,,Time limit,0,,,no end within 500 ms,\"002-b,c\"\n");
+            "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder,stderr\n"
+            "herds/a.in,4,2,2,2,OK,10,12,2049,,001-a,\n"
+            "\"b,c.in\",,,,,Time limit,0,,,no end within 500 ms,\"002-b,c\",debug: 3 cows left | a \\x22quote\\x22\n");
 
   std::ostringstream json;
   writeJson(summary, json);
@@ -322,6 +323,18 @@ TEST(Report, TableCsvAndJson) {
   EXPECT_NE(json.str().find("\"total_score\": 10,\n  \"max_score\": 20"), std::string::npos);
   EXPECT_NE(json.str().find("{\"herd\": \"b,c.in\", \"cows\": null"), std::string::npos);
   EXPECT_NE(json.str().find("\"time_ms\": 12, \"memory_kib\": 2049,"), std::string::npos) << json.str();
+  EXPECT_NE(json.str().find("\"detail\": \"\", \"stderr\": [],"), std::string::npos) << json.str();
+  EXPECT_NE(json.str().find("\"stderr\": [\"debug: 3 cows left\", \"a \\\\x22quote\\\\x22\"],"), std::string::npos)
+      << json.str();
+}
+
+// What is shown of standard error: the first lines that say anything, each
+// as shown text and cut short.
+TEST(StderrStartLines, FirstThreeLinesThatSayAnythingCutShort) {
+  EXPECT_EQ(stderrStartLines(""), std::vector<std::string>{});
+  EXPECT_EQ(stderrStartLines("\n\r\none\r\ntwo\n\nthree\nfour\n"), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(stderrStartLines("\x1b[2Jbell\x07"), std::vector<std::string>{"\\x1b[2Jbell\\x07"});
+  EXPECT_EQ(stderrStartLines(std::string(200, 'e')), std::vector<std::string>{std::string(160, 'e') + "..."});
 }
 
 // A herd that cannot be judged has a row but no place in the maximum; a

@@ -49,6 +49,18 @@ std::string jsonString(const std::string& raw) {
 
 std::string jsonNumber(long long value) { return value < 0 ? "null" : std::to_string(value); }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) list += (i ? ", " : "") + jsonString(texts[i]);
+  return list + "]";
+}
+
+std::string stderrText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? " | " : "") + lines[i];
+  return text;
+}
+
 int Summary::totalScore() const {
   int total = 0;
   for (const auto& herd : herds) total += herd.score;
@@ -96,17 +108,18 @@ void printTable(const Summary& summary, std::ostream& out) {
   for (const auto& herd : summary.herds) {
     if (herd.score == herdkit::kFullScore || herd.detail.empty()) continue;
     out << "  " << shownText(herd.herd) << ": " << verdictName(herd.verdict) << ": " << shownText(herd.detail) << '\n';
+    if (!herd.stderrLines.empty()) out << "    its standard error began: " << stderrText(herd.stderrLines) << '\n';
   }
 }
 
 void writeCsv(const Summary& summary, std::ostream& out) {
-  out << "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder\n";
+  out << "herd,cows,attributes,questions,optimum,verdict,score,time_ms,memory_kib,detail,folder,stderr\n";
   for (const auto& herd : summary.herds) {
     out << csvField(herd.herd) << ',' << csvNumber(herd.cows) << ',' << csvNumber(herd.attributes) << ','
         << csvNumber(herd.questions) << ',' << csvNumber(herd.optimum) << ',' << verdictName(herd.verdict) << ','
         << herd.score << ',' << csvNumber(herd.timeMs) << ',' << csvNumber(herd.peakKib) << ','
         << csvField(herd.detail) << ','
-        << csvField(herd.workDir.filename().string()) << '\n';
+        << csvField(herd.workDir.filename().string()) << ',' << csvField(stderrText(herd.stderrLines)) << '\n';
   }
 }
 
@@ -123,7 +136,7 @@ void writeJson(const Summary& summary, std::ostream& out) {
         << ", \"questions\": " << jsonNumber(herd.questions) << ", \"optimum\": " << jsonNumber(herd.optimum)
         << ", \"verdict\": " << jsonString(verdictName(herd.verdict)) << ", \"score\": " << herd.score
         << ", \"time_ms\": " << jsonNumber(herd.timeMs) << ", \"memory_kib\": " << jsonNumber(herd.peakKib)
-        << ", \"detail\": " << jsonString(herd.detail)
+        << ", \"detail\": " << jsonString(herd.detail) << ", \"stderr\": " << jsonStrings(herd.stderrLines)
         << ", \"folder\": " << jsonString(herd.workDir.filename().string()) << "}";
   }
   out << "\n  ]\n}\n";

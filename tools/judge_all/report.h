@@ -39,5 +39,10 @@ std::string csvField(const std::string& raw);
 std::string csvNumber(long long value);
 std::string jsonString(const std::string& raw);
 std::string jsonNumber(long long value);
+std::string jsonStrings(const std::vector<std::string>& texts);
+
+// The first lines of a contestant's standard error (HerdOutcome's
+// stderrLines) on one line, joined by " | ".
+std::string stderrText(const std::vector<std::string>& lines);
 
 }  // namespace judgeall

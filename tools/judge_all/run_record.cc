@@ -25,8 +25,9 @@ std::optional<Verdict> verdictNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<int> numberIn(const std::string& text) {
-  int value = 0;
+template <typename Number = int>
+std::optional<Number> numberIn(const std::string& text) {
+  Number value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
@@ -52,6 +53,7 @@ std::string runRecordText(const RunIdentity& run, const HerdOutcome& outcome) {
   text += "score " + std::to_string(outcome.score) + "\n";
   text += "questions " + std::to_string(outcome.questions) + "\n";
   text += "time-ms " + std::to_string(outcome.timeMs) + "\n";
+  text += "peak-kib " + std::to_string(outcome.peakKib) + "\n";
   text += "detail " + shownText(outcome.detail) + "\n";
   return text + kLastLine + "\n";
 }
@@ -86,6 +88,8 @@ std::optional<HerdOutcome> readRunRecord(const std::string& text, const RunIdent
   outcome.questions = *questions;
   outcome.timeMs = *timeMs;
   outcome.detail = fields["detail"];
+  // Records written before the peak was recorded have none.
+  if (const auto peak = numberIn<long long>(fields["peak-kib"])) outcome.peakKib = *peak;
   return outcome;
 }
 
@@ -109,7 +113,9 @@ std::optional<HerdOutcome> recordedOutcome(const fs::path& runDir, const RunIden
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxRecordBytes) return std::nullopt;
-  return readRunRecord(text, run);
+  std::optional<HerdOutcome> outcome = readRunRecord(text, run);
+  if (outcome) outcome->stderrLines = stderrStartLines(readStderrStart(runDir));
+  return outcome;
 }
 
 }  // namespace judgeall

@@ -18,6 +18,7 @@ HerdOutcome someOutcome() {
   outcome.score = 0;
   outcome.questions = 7;
   outcome.timeMs = 81;
+  outcome.peakKib = 5000000000;
   outcome.detail = "line\nbreak \x1b[2J";
   return outcome;
 }
@@ -32,6 +33,11 @@ TEST(RunRecord, OutcomeSurvivesAWriteAndARead) {
   EXPECT_EQ(read->questions, 7);
   EXPECT_EQ(read->timeMs, 81);
   EXPECT_EQ(read->detail, "line\\x0abreak \\x1b[2J") << "kept as it is shown";
+  EXPECT_EQ(read->peakKib, 5000000000);
+  EXPECT_TRUE(read->stderrLines.empty());
+  // The first lines of standard error come from the kept folder's file.
+  testsupport::writeFile(dir / "contestant.stderr", "\ndebug 1\n");
+  EXPECT_EQ(recordedOutcome(dir.path(), kRun)->stderrLines, std::vector<std::string>{"debug 1"});
   EXPECT_FALSE(fs::exists(dir / "judged.txt.part"));
   HerdOutcome none;
   none.verdict = Verdict::JudgeError;

@@ -169,7 +169,8 @@ void writeStandingsJson(const ContestResults& results, std::ostream& out) {
       }
       out << "{\"herd\": " << jsonString(run->herd) << ", \"verdict\": " << jsonString(verdictName(run->verdict))
           << ", \"score\": " << run->score << ", \"questions\": " << jsonNumber(run->questions)
-          << ", \"time_ms\": " << jsonNumber(run->timeMs) << ", \"detail\": " << jsonString(run->detail)
+          << ", \"time_ms\": " << jsonNumber(run->timeMs) << ", \"memory_kib\": " << jsonNumber(run->peakKib)
+          << ", \"detail\": " << jsonString(run->detail) << ", \"stderr\": " << jsonStrings(run->stderrLines)
           << ", \"folder\": " << jsonString(runFolderName(*run)) << "}";
     }
     out << "]}";

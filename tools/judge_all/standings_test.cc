@@ -96,7 +96,8 @@ TEST(Standings, CsvAndJson) {
                            "\"total\": 0, \"refused\": \"its program cannot be run: Exec format error\\\\x1b\", \"runs\": [",
                            "{\"herd\": \"b.in\", \"verdict\": \"refused\", \"score\": 0,",
                            "{\"herd\": \"b.in\", \"verdict\": \"judge error\", \"score\": 0, \"questions\": 4, "
-                           "\"time_ms\": 12, \"detail\": \"runtimer: no report\", \"folder\": \"\"}",
+                           "\"time_ms\": 12, \"memory_kib\": null, \"detail\": \"runtimer: no report\", \"stderr\": [], "
+                           "\"folder\": \"\"}",
                            ",\n  null]}"}) {
     EXPECT_NE(json.str().find(part), std::string::npos) << part << "\nin:\n" << json.str();
   }

@@ -11,29 +11,7 @@ namespace fs = std::filesystem;
 namespace judgeall {
 namespace {
 
-// What the message keeps of the contestant's standard error.
-constexpr std::size_t kStderrLines = 3;
-constexpr std::size_t kStderrLineBytes = 160;
-constexpr std::size_t kStderrStartBytes = 4096;
-
 const char* const kExposeHint = "name an interpreter of the system folders, or show its folder with --expose DIR";
-
-std::vector<std::string> firstLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < text.size() && lines.size() < kStderrLines) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(from, end - from);
-    from = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const bool cut = line.size() > kStderrLineBytes;
-    if (cut) line.resize(kStderrLineBytes);
-    lines.push_back(shownText(line) + (cut ? "..." : ""));
-  }
-  return lines;
-}
 
 // The interpreter that a script's "#!" line names, as written (a carriage
 // return included); empty for a file that is no such script.
@@ -180,7 +158,7 @@ std::optional<StartRefusal> refusalOf(const JudgeSetup& setup, const RunArtifact
   const sandboxreport::Report sandbox = artifacts.sandbox.value_or(sandboxreport::Report{});
   const Hints hints(setup, stderrStart);
   StartRefusal refusal;
-  refusal.stderrLines = firstLines(stderrStart);
+  refusal.stderrLines = stderrStartLines(stderrStart);
   if (artifacts.runner.started && sandbox.execFailure != sandboxreport::ExecFailure::kNone) {
     refusal.what = "its program cannot be run: " + shownText(sandbox.execFailureMessage);
     refusal.hint = shownText(hints.forExecFailure(sandbox.execFailure));
@@ -209,7 +187,7 @@ std::optional<StartRefusal> checkStart(const JudgeSetup& setup, const fs::path& 
   std::string failure;
   std::optional<StartRefusal> refusal;
   if (runOnHerd(check, herdFile, folder, slot, artifacts, failure) && !(setup.stop && *setup.stop)) {
-    refusal = refusalOf(check, artifacts, readStart(folder / kContestantStderrFile, kStderrStartBytes).value_or(""));
+    refusal = refusalOf(check, artifacts, artifacts.stderrStart);
   }
   if (!refusal || !keep) {
     std::error_code ignored;
