@@ -29,6 +29,9 @@ struct RunRecord {
   int timeMs = -1;              // -1: not known (a time limit shows as its verdict)
   long long peakMemoryKb = -1;  // -1: not known
   std::string detail;           // what went wrong, in a line; raw bytes, shown escaped
+  // The first lines of the contestant's standard error, " | " between
+  // them; empty when it wrote none. Shown escaped, as the detail.
+  std::string stderrStart;
   // The run's transcript (relay's logfile.log) while it is kept; empty when
   // none is. The run's page draws its dialogue from it.
   std::string transcriptPath;

@@ -293,6 +293,8 @@ class ReportWriter {
     appendJsonNumber(json_, run.peakMemoryKb);
     json_ += ", \"detail\": ";
     appendJsonString(json_, run.detail);
+    json_ += ", \"stderr\": ";
+    appendJsonString(json_, run.stderrStart);
     json_ += ",\n   \"picture\": {\"status\": \"" + std::string(statusName(picture.status)) + "\", \"problem\": ";
     appendJsonString(json_, picture.problem);
     json_ += ", \"fell_behind_at\": ";
@@ -492,6 +494,7 @@ class ReportWriter {
     row("peak memory", runKey(info.index, h, "peak_memory_kb"), numberOrDash(run.peakMemoryKb),
         run.peakMemoryKb >= 0 ? " KB" : "");
     row("detail", runKey(info.index, h, "detail"), run.detail);
+    if (!run.stderrStart.empty()) row("standard error", runKey(info.index, h, "stderr"), run.stderrStart);
     out += "</table>\n<h2>The dialogue against the optimum</h2>\n";
     appendPicture(out, info.index, h, picture);
     if (picture.status != DialoguePicture::kNoTranscript && picture.status != DialoguePicture::kNoHerd)

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "html_report.h"
+#include "report.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,9 @@ contestreport::RunRecord runRecordOf(const std::optional<HerdOutcome>& outcome) 
   record.score = outcome->score;
   record.questions = outcome->questions;
   record.timeMs = outcome->timeMs;
+  record.peakMemoryKb = outcome->peakKib;
   record.detail = outcome->detail;
+  record.stderrStart = stderrText(outcome->stderrLines);
   std::error_code error;
   if (!outcome->workDir.empty() && fs::exists(outcome->workDir / "logfile.log", error))
     record.transcriptPath = (outcome->workDir / "logfile.log").string();
