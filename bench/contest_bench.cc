@@ -46,9 +46,9 @@ constexpr int kHerds = 20;
 // The processes that one judged run starts, counted with strace -f on
 // judge-all (execve and the process ids that appear) over one herd and
 // over three, and read from the code: runtimer, relay, the contestant and
-// herdjudge; in the sandbox, bwrap and the child it makes for the
-// contestant's namespaces as well (judge-sandbox runs in that child and
-// becomes the contestant).
+// herdjudge; in the sandbox, judge-sandbox becoming bwrap and the child
+// that bwrap makes in the contestant's namespaces, where judge-sandbox
+// runs again as the supervisor that starts the contestant.
 constexpr int kProcessesPerRun = 4;
 constexpr int kSandboxProcessesPerRun = 6;
 

@@ -13,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void makeProgram(const fs::path& file) {
-  placeFile(file, "#!/bin/sh\n");
-  fs::permissions(file, fs::perms::owner_all);
-}
-
 std::string messageOf(const std::string& commandLine) {
   try {
     anchorContestant(commandLine);
@@ -50,7 +45,7 @@ class ProgramPaths : public ::testing::Test {
 };
 
 TEST_F(ProgramPaths, ProgramWithAFolderIsTakenFromTheCurrentOne) {
-  makeProgram(here / "bin" / "solution");
+  placeProgram(here / "bin" / "solution");
   for (const std::string& commandLine : {std::string("bin/solution"), std::string("./bin/../bin/solution"),
                                          (here / "bin" / "solution").string()}) {
     EXPECT_EQ(anchorContestant(commandLine), std::vector<std::string>{(here / "bin" / "solution").string()})
@@ -62,15 +57,15 @@ TEST_F(ProgramPaths, BareNameIsLookedUpAlongPath) {
   // The first runnable one wins; an empty entry and a file that cannot run
   // are passed over.
   placeFile(dir / "first" / "solve", "");
-  makeProgram(dir / "second" / "solve");
-  makeProgram(dir / "third" / "solve");
+  placeProgram(dir / "second" / "solve");
+  placeProgram(dir / "third" / "solve");
   setPath("::" + (dir / "first").string() + ":" + (dir / "second").string() + ":" + (dir / "third").string());
   EXPECT_EQ(anchorContestant("solve"), std::vector<std::string>{(dir / "second" / "solve").string()});
   EXPECT_EQ(findAlongPath("nothing-of-that-name"), std::nullopt);
 }
 
 TEST_F(ProgramPaths, ArgumentsThatNameFilesHereBecomeAbsolute) {
-  makeProgram(here / "run");
+  placeProgram(here / "run");
   placeFile(here / "solution.py", "");
   fs::create_directories(here / "classes");
   placeFile(here / "-v", "");
@@ -83,7 +78,7 @@ TEST_F(ProgramPaths, ArgumentsThatNameFilesHereBecomeAbsolute) {
 TEST_F(ProgramPaths, ProgramThatCannotStartIsRefusedWithTheReason) {
   placeFile(here / "plain", "");
   fs::create_directories(here / "folder");
-  makeProgram(here / "local");
+  placeProgram(here / "local");
   setPath((dir / "nowhere").string());
   struct Case { std::string commandLine, message; };
   const Case cases[] = {
@@ -101,7 +96,7 @@ TEST_F(ProgramPaths, ProgramThatCannotStartIsRefusedWithTheReason) {
 }
 
 TEST_F(ProgramPaths, ToolsMustBeRunnableInTheirFolder) {
-  makeProgram(here / "tools" / "runtimer");
+  placeProgram(here / "tools" / "runtimer");
   placeFile(here / "tools" / "relay", "");
   EXPECT_EQ(toolPath("tools", "runtimer"), here / "tools" / "runtimer");
   for (const char* name : {"relay", "herdjudge"}) {

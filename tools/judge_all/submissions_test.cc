@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void placeProgram(const fs::path& file) {
-  placeFile(file, "#!/bin/sh\n");
-  fs::permissions(file, fs::perms::owner_all);
-}
-
 std::vector<std::string> namesOf(const std::vector<SubmissionEntry>& entries) {
   std::vector<std::string> names;
   for (const SubmissionEntry& entry : entries) names.push_back(entry.name);
